@@ -44,11 +44,14 @@ start_x() {
     export DISPLAY=:$number
 }
 
-# stop_x — the launcher, the window manager and the X server end, in that order.
+# stop_x — the launcher, the window manager and the X server end, in that order; one that
+# does not answer the request to end within 5 seconds (a hung launcher) is killed.
 stop_x() {
     for pid in "$APP_PID" "$WM_PID" "$XVFB_PID"; do
         if [[ -n $pid ]]; then
             kill "$pid" 2>/dev/null || true
+            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -KILL "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
         fi
     done
