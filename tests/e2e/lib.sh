@@ -192,9 +192,18 @@ make_medium() {
     chmod +x "$MEDIUM/system/setup.exe"
 }
 
-# expect_starts COUNT WHAT — the medium's installer ran COUNT times. It runs on by itself after
-# the launcher ends, so its marks may come a little later.
+# expect_starts COUNT WHAT — the medium's installer ran COUNT times. Asked once the launcher has
+# ended: each installer it started was running by then (the start call returns only once the
+# program runs), so the count is final when none of them runs any more.
 expect_starts() {
+    for _ in $(seq 100); do
+        pgrep -f "$MEDIUM/system/setup.exe" >/dev/null || break
+        sleep 0.1
+    done
+    expect_eq "$(starts)" "$1" "$2"
+}
+
+starts() {
     local tries=5
     (($1 > 0)) && tries=50
     for _ in $(seq "$tries"); do
