@@ -172,7 +172,7 @@ TEST_F(ActionsTest, NoTimerLeftIsReportedAndThePendingLookStays) {
     ws->timersLeft = 0;
     ClickAt(kInstall);
     ASSERT_EQ(ws->messageBoxes.size(), 1u);
-    EXPECT_EQ(ws->messageBoxes[0].caption, app->Title());
+    EXPECT_EQ(ws->messageBoxes[0].caption, "unit_tests") << "the title, from this program's name";
     EXPECT_EQ(ws->messageBoxes[0].text, "Not enough timers available.");
     // Behind the box the window already shows the pending look: the pressed button's dark
     // inset and the red notice.
@@ -248,7 +248,7 @@ TEST_F(ActionsTest, WindowIsMadeBorderlessCentredAndTitledAtStart) {
     Start({0, 0, 800, 600});
     EXPECT_EQ(ws->Settings().bounds, (Rect{80, 59, 639, 481}));
     EXPECT_TRUE(ws->Settings().borderless);
-    EXPECT_EQ(ws->Settings().title, app->Title());
+    EXPECT_EQ(ws->Settings().title, "unit_tests") << "from this program's file name";
     EXPECT_EQ(ws->Settings().iconWidth, 32);
     EXPECT_EQ(ws->Settings().iconArgb.size(), 32u * 32u);
     EXPECT_EQ(ws->ShownBounds(), (Rect{80, 59, 639, 481}));

@@ -2,6 +2,11 @@
 // it must show, computed here from the decoded pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "tests/LauncherFixture.h"
 
 namespace {
@@ -103,15 +108,121 @@ TEST_F(PaintTest, MaximisedOnlyTheBackgroundGrows) {
     EXPECT_EQ(BackgroundMismatches(ws->Screen(), background), 0);
 }
 
-TEST_F(PaintTest, ExposedAreasArePaintedAgainFromTheKeptPictures) {
-    const TBitmap before = ws->Screen();
-    WindowEvent expose;
-    expose.kind = WindowEvent::Kind::Expose;
-    expose.area = {100, 100, 50, 50};
-    ws->Post(expose);
+TEST_F(PaintTest, UncoveredAreasArePaintedAgainFromTheKeptPictures) {
+    struct Case {
+        const char* name;
+        bool pending;
+        Rect area;
+    } cases[] = {
+        {"inside the background", false, {100, 100, 50, 50}},
+        {"one pixel at the far corner", false, {638, 480, 1, 1}},
+        {"a band across Install and Exit", false, {0, 340, 639, 70}},
+        {"half the pressed button and notice", true, {190, 330, 120, 130}},
+        {"the whole window, pending", true, {0, 0, 639, 481}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (c.pending) ClickAt(kInstall);
+        const TBitmap before = ws->Screen();
+        ws->Uncover(c.area);
+        app->ProcessMessages();
+        int differing = 0;
+        for (int y = 0; y < 481; ++y)
+            for (int x = 0; x < 639; ++x)
+                differing += !(ws->Screen().Pixel(x, y) == before.Pixel(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A picture whose every pixel names its own place: R = x & 0xFF, G = x >> 8 | (y >> 8) << 4,
+// B = y & 0xFF.
+class CoordinatePicture : public TGraphic {
+public:
+    CoordinatePicture(int width, int height) : bitmap_(width, height) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = bitmap_.ScanLine(y) + x * 3;
+                p[0] = std::uint8_t(x & 0xFF);
+                p[1] = std::uint8_t(x >> 8 | (y >> 8) << 4);
+                p[2] = std::uint8_t(y & 0xFF);
+            }
+    }
+    void LoadFromBytes(std::span<const std::uint8_t>) override {}
+    int Width() const override { return bitmap_.Width(); }
+    int Height() const override { return bitmap_.Height(); }
+    const TBitmap& Bitmap() override { return bitmap_; }
+
+private:
+    TBitmap bitmap_;
+};
+
+Point SourceOf(Rgb p) {
+    return {p.r | (p.g & 0x0F) << 8, p.b | (p.g >> 4) << 8};
+}
+
+// The source row each screen row shows and the source column each screen column shows; a row
+// or column that mixes source lines counts as -1.
+struct SourceLines {
+    std::vector<int> rows, columns;
+};
+
+SourceLines SourceLinesOf(const TBitmap& screen) {
+    SourceLines lines{std::vector<int>(std::size_t(screen.Height())),
+                      std::vector<int>(std::size_t(screen.Width()))};
+    for (int y = 0; y < screen.Height(); ++y)
+        lines.rows[std::size_t(y)] = SourceOf(screen.Pixel(0, y)).y;
+    for (int x = 0; x < screen.Width(); ++x)
+        lines.columns[std::size_t(x)] = SourceOf(screen.Pixel(x, 0)).x;
+    for (int y = 0; y < screen.Height(); ++y)
+        for (int x = 0; x < screen.Width(); ++x) {
+            Point source = SourceOf(screen.Pixel(x, y));
+            if (source.y != lines.rows[std::size_t(y)]) lines.rows[std::size_t(y)] = -1;
+            if (source.x != lines.columns[std::size_t(x)]) lines.columns[std::size_t(x)] = -1;
+        }
+    return lines;
+}
+
+TEST_F(PaintTest, StretchShowsEachSourceLineWhereNearestNeighbourScalingPutsIt) {
+    Form1->Image1->Picture()->SetGraphic(std::make_unique<CoordinatePicture>(640, 480));
+    ws->Uncover({0, 0, 639, 481});
     app->ProcessMessages();
-    for (int y = 0; y < 481; y += 7)
-        for (int x = 0; x < 639; x += 7) ASSERT_EQ(ws->Screen().Pixel(x, y), before.Pixel(x, y));
+    SourceLines lines = SourceLinesOf(ws->Screen());
+
+    // Worked out by hand from source = floor(d * size / destSize). 480 rows onto 481: screen row
+    // d shows source row d - 1, except row 0, so source row 0 shows twice. 640 columns onto 639:
+    // screen column d shows source column d, so source column 639 never shows.
+    struct Line {
+        const char* what;
+        int at, source;
+    } rows[] =
+        {
+            {"first row", 0, 0},         {"the doubled row", 1, 0},   {"after it", 2, 1},
+            {"middle, above", 240, 239}, {"middle, below", 241, 240}, {"last row", 480, 479},
+        },
+      columns[] = {
+          {"first column", 0, 0},     {"second column", 1, 1},
+          {"middle, left", 319, 319}, {"middle, right", 320, 320},
+          {"last but one", 637, 637}, {"last column, 639 dropped", 638, 638},
+      };
+    for (const Line& row : rows)
+        EXPECT_EQ(lines.rows[std::size_t(row.at)], row.source)
+            << "screen row " << row.at << ", " << row.what;
+    for (const Line& column : columns)
+        EXPECT_EQ(lines.columns[std::size_t(column.at)], column.source)
+            << "screen column " << column.at << ", " << column.what;
+
+    // Over the whole window, in order: each source row once but row 0 twice, each source column
+    // once but column 639 never.
+    EXPECT_TRUE(std::is_sorted(lines.rows.begin(), lines.rows.end()));
+    EXPECT_TRUE(std::is_sorted(lines.columns.begin(), lines.columns.end()));
+    for (int source = 0; source < 480; ++source)
+        EXPECT_EQ(std::count(lines.rows.begin(), lines.rows.end(), source), source == 0 ? 2 : 1)
+            << "source row " << source;
+    for (int source = 0; source < 640; ++source)
+        EXPECT_EQ(std::count(lines.columns.begin(), lines.columns.end(), source),
+                  source == 639 ? 0 : 1)
+            << "source column " << source;
 }
 
 }  // namespace

@@ -196,9 +196,18 @@ make_medium() {
     chmod +x "$MEDIUM/system/setup.exe"
 }
 
-# expect_starts COUNT WHAT — the medium's installer ran COUNT times. It runs on by itself after
-# the launcher ends, so its marks may come a little later.
+# expect_starts COUNT WHAT — the medium's installer ran COUNT times. Asked once the launcher has
+# ended: each installer it started was running by then (the start call returns only once the
+# program runs), so the count is final when none of them runs any more.
 expect_starts() {
+    for _ in $(seq 100); do
+        pgrep -f "$MEDIUM/system/setup.exe" >/dev/null || break
+        sleep 0.1
+    done
+    expect_eq "$(starts)" "$1" "$2"
+}
+
+starts() {
     local tries=5
     (($1 > 0)) && tries=50
     for _ in $(seq "$tries"); do
@@ -251,12 +260,13 @@ expect_box_text() {
     expect_eq "$differing" 0 "pixels of the box that differ from one saying '$2'"
 }
 
-# expect_shows WIN PNG WHAT — the window shows that picture, pixel for pixel, within two
-# seconds (the last repaints may still be on their way).
+# expect_shows WIN PNG WHAT [LOOK] — the window shows that picture, pixel for pixel, within two
+# seconds (the last repaints may still be on their way). LOOK WIN FILE takes the picture looked
+# at (screenshot unless told).
 expect_shows() {
     local differing=""
     for _ in $(seq 20); do
-        screenshot "$1" "$WORK/shown.png"
+        "${4:-screenshot}" "$1" "$WORK/shown.png"
         differing=$(differing_pixels "$WORK/shown.png" "$2")
         [[ $differing == 0 ]] && break
         sleep 0.1

@@ -39,17 +39,21 @@ close-request
 CASES
 
 show_box
+box_pixels=$(xwininfo -id "$box" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w * h }')
 xdotool mousemove --window "$main" 20 20 click 1
 xdotool mousemove --window "$box" 3 3 click 1
 xdotool key a
 xdotool keyup --window "$box" Return  # its press went elsewhere, before the box
 xdotool windowunmap --sync "$main" windowmap --sync "$main"
-sleep 0.5
+# The box handles events in order: with the main window's picture back, it has seen all of them.
+for _ in $(seq 20); do
+    screenshot "$main" "$WORK/main.png"
+    differing=$(differing_pixels "$WORK/frame.ppm" "$WORK/main.png")
+    ((differing <= box_pixels)) && break
+    sleep 0.1
+done
 ! grep -qx -e input -e dismissed "$WORK/app.out" || fail "the box took a stray click or key, or the main window took input"
-screenshot "$main" "$WORK/main.png"
-differing=$(differing_pixels "$WORK/frame.ppm" "$WORK/main.png")
-((differing <= $(xwininfo -id "$box" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w * h }'))) ||
-    fail "the main window lost its picture under the box: $differing pixels differ"
+((differing <= box_pixels)) || fail "the main window lost its picture under the box: $differing pixels differ"
 echo "ok: the main window kept its picture ($differing pixels under the box differ)"
 kill -s TERM "$APP_PID"
 wait_said dismissed "box dismissed by SIGTERM"

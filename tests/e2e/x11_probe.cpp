@@ -1,7 +1,10 @@
 // A small program on the X11 window system for the end-to-end scripts: a window that shows a
-// known gradient (also written to a PPM file to compare screenshots with) and, with --box, puts
-// up a message box with that text once shown. It says on stdout what reaches its loop.
+// known gradient (also written to a PPM file to compare screenshots with) and, once shown, with
+// --box puts up a message box with that text, or with --timer starts a timer of that many
+// milliseconds. It says on stdout what reaches its loop.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -43,10 +46,13 @@ void Say(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: x11_probe FRAME.ppm [--box TEXT]\n");
+        std::fprintf(stderr, "usage: x11_probe FRAME.ppm [--box TEXT | --timer MS]\n");
         return 2;
     }
     const char* boxText = argc > 3 && std::strcmp(argv[2], "--box") == 0 ? argv[3] : nullptr;
+    unsigned timerMs =
+        argc > 3 && std::strcmp(argv[2], "--timer") == 0 ? unsigned(std::atoi(argv[3])) : 0;
+    std::chrono::steady_clock::time_point armed;
     try {
         x11::X11WindowSystem windows;
         Rect screen = windows.PrimaryMonitor();
@@ -68,7 +74,22 @@ int main(int argc, char** argv) {
                         windows.MessageBox("Box", std::exchange(boxText, nullptr));
                         Say("dismissed");
                     }
+                    if (timerMs) {
+                        armed = std::chrono::steady_clock::now();
+                        windows.StartTimer(std::exchange(timerMs, 0));
+                    }
                     break;
+                case WindowEvent::Kind::Timer: {
+                    // Its first tick only: how long after it was started, in microseconds.
+                    auto after = std::chrono::steady_clock::now() - armed;
+                    windows.StopTimer(event.timer);
+                    std::printf(
+                        "tick after %lld us\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(after).count()));
+                    std::fflush(stdout);
+                    break;
+                }
                 case WindowEvent::Kind::ButtonDown:
                     Say("input");
                     break;

@@ -31,12 +31,13 @@ box=$(wait_box "$window")
 xdotool key --window "$box" Return
 wait_gone "$box"
 storm "$window" 1000
-expect_starts 0 "nothing started after 1000 clicks without timers"
 kill -0 "$APP_PID" 2>/dev/null || fail "the launcher ended during the storm"
 screenshot "$window" "$WORK/shown.png"
 expect_eq "$(differing_pixels "$WORK/shown.png" "$WORK/pending.png")" 0 "pixels that differ from the pending look"
 click "$window" 440 370
 expect_exit 0 "exit code after Exit"
+# Exit came after the storm: every click of it was handled by the end.
+expect_starts 0 "nothing started after 1000 clicks without timers"
 [[ ! -s $WORK/app.err ]] || fail "the launcher said something on stderr"
 
 launch "$MEDIUM/autorun"

@@ -32,6 +32,15 @@ void OffscreenWindowSystem::Release(Point p, int button) {
     Post(e);
 }
 
+void OffscreenWindowSystem::Uncover(const Rect& area) {
+    TCanvas canvas(screen_);
+    canvas.FillRect(area, 0xFF00FF);  // a magenta no picture of ours shows
+    WindowEvent e;
+    e.kind = WindowEvent::Kind::Expose;
+    e.area = area;
+    Post(e);
+}
+
 void OffscreenWindowSystem::AdvanceTime(unsigned ms) {
     unsigned long long until = now_ + ms;
     // Timers fire in the order they fall due, each as often as its interval allows.

@@ -23,6 +23,9 @@ public:
         Press(p);
         Release(p);
     }
+    // A window that covered area went away: the screen there loses the window's pixels, as a
+    // real one without backing store does, and the window is asked to paint them again.
+    void Uncover(const Rect& area);
     // Lets ms of time pass; timers that fall due are queued behind the window events.
     void AdvanceTime(unsigned ms);
     // How many more timers the system can give (a real system runs out too).
