@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/InkShape.h"
+#include "tests/FontFixtures.h"
 #include "vcl/Fonts.h"
 #include "vcl/Resources.h"
 #include "vcl/SysUtils.h"
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = AUTORUN_SOURCE_DIR;
-const fs::path kSimSun = kSource / "tests/fonts/simsun.ttf";  // DejaVu Serif named SimSun
+const fs::path kSimSun = kSimSunFixture;
 const fs::path kCarriedSans = kSource / "resources/fonts/sans.ttf";
 constexpr TColor kPaper = clWhite;
 
@@ -32,26 +32,6 @@ TFont Font(const char* name, TFontCharset charset = DEFAULT_CHARSET) {
     font.Charset = charset;
     return font;
 }
-
-// A font folder of the test's own, holding the files it is given.
-class FontFolder {
-public:
-    explicit FontFolder(std::vector<fs::path> files) {
-        path_ =
-            fs::temp_directory_path() /
-            ("autorun-fonts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        for (const fs::path& file : files) fs::copy_file(file, path_ / file.filename());
-    }
-    ~FontFolder() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-    std::vector<std::string> List() const { return {path_.string()}; }
-
-private:
-    fs::path path_;
-};
 
 class FontsTest : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/InkShape.h"
+#include "tests/FontFixtures.h"
 #include "vcl/Graphics.h"
 
 namespace vcl {
