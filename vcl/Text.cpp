@@ -82,7 +82,7 @@ namespace {
 
 std::string FreeTypeMessage(FT_Error error) {
     const char* message = FT_Error_String(error);
-    return message ? message : "error " + std::to_string(error);
+    return message ? message : "FreeType error " + std::to_string(error);
 }
 
 struct LibraryDeleter {
@@ -105,16 +105,16 @@ LibraryPtr StartFreeType() {
 FacePtr OpenMemoryFace(FT_Library library, std::span<const std::uint8_t> data,
                        std::string_view what) {
     FT_Face face = nullptr;
-    if (data.empty()) throw Exception("The program carries no face " + std::string(what));
+    if (data.empty()) throw Exception("There is no " + std::string(what));
     if (FT_Error error = FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face))
-        throw Exception("Cannot open the carried face " + std::string(what) + ": " +
-                        FreeTypeMessage(error));
+        throw Exception("Cannot open " + std::string(what) + ": " + FreeTypeMessage(error));
     return FacePtr(face);
 }
 
 FacePtr OpenFace(FT_Library library, const FaceSource& source) {
     if (!source.resource.empty())
-        return OpenMemoryFace(library, FindResource(source.resource), source.resource);
+        return OpenMemoryFace(library, FindResource(source.resource),
+                              "the carried face " + std::string(source.resource));
     FT_Face face = nullptr;
     if (FT_Error error = FT_New_Face(library, source.file.c_str(), source.index, &face))
         throw Exception("Cannot open the font file " + source.file + ": " + FreeTypeMessage(error));
@@ -403,7 +403,7 @@ void UseFontFolders(std::optional<std::vector<std::string>> folders) {
 
 std::u32string MissingCharacters(std::span<const std::uint8_t> fontData, std::u32string_view text) {
     LibraryPtr library = StartFreeType();
-    FacePtr face = OpenMemoryFace(library.get(), fontData, "being checked");
+    FacePtr face = OpenMemoryFace(library.get(), fontData, "the face");
     std::u32string missing;
     for (char32_t c : text)
         if (FT_Get_Char_Index(face.get(), c) == 0 && missing.find(c) == std::u32string::npos)
