@@ -12,8 +12,8 @@ Run it after changing the texts of resources/Unit1.dfm:
 
   resources/fonts/subset.py [RESCOMP]
 
-RESCOMP is a built rescomp; without it, one is built in build/subset. Needs Debian's
-python3-fonttools, fonts-noto-cjk and fonts-dejavu-core (scripts/deps.sh fonts).
+RESCOMP is a built rescomp; without it, one is built in build/subset. Needs what
+`scripts/deps.sh build fonts` installs (fontTools, fonts-noto-cjk, fonts-dejavu-core).
 """
 import os
 import subprocess
