@@ -82,6 +82,10 @@ cases=(
   "echo garbage > fonts/song.otf"
   "fonts/song.otf: Cannot open the face: FreeType error"
 
+  "sans face without the box's characters"
+  "cp fonts/song.otf fonts/sans.ttf"
+  "fonts/sans.ttf: the failure box's face lacks ' ' (U+0020), '!' (U+0021)"
+
   "icon without a 32 x 32 image"
   "convert -size 16x16 xc:red -colors 16 autorun.ico"
   "autorun.ico: no 32 x 32 image (the nearest is 16 x 16)"

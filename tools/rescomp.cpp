@@ -221,35 +221,49 @@ private:
     // The carried faces are what draws the texts on a machine without the faces the
     // definition names: between them they must have every character.
     void CheckFaces() {
-        bool read = true;
-        for (auto [file, bytes, resource] : {std::tuple{kSongFile, &song_, vcl::kSongResource},
-                                             std::tuple{kSansFile, &sans_, vcl::kSansResource}}) {
-            if (ReadFile(dir_ / file, *bytes)) continue;
-            Problem(file, ": cannot be read: it is the carried face " + std::string(resource) +
-                              "; make it with " + kSubsetCommand);
-            read = false;
-        }
-        if (!read) return;
-        for (const auto& [owner, text] : Texts()) {
-            std::u32string missing;
+        // Printable ASCII: the box's own texts, every failure message and the box's caption.
+        std::u32string ascii;
+        for (char32_t c = 0x20; c < 0x7F; ++c) ascii += c;
+        bool usable = true;
+        for (auto [file, bytes, resource, needs] :
+             {std::tuple{kSongFile, &song_, vcl::kSongResource, std::u32string()},
+              std::tuple{kSansFile, &sans_, vcl::kSansResource, ascii}}) {
+            if (!ReadFile(dir_ / file, *bytes)) {
+                Problem(file, ": cannot be read: it is the carried face " + std::string(resource) +
+                                  "; make it with " + kSubsetCommand);
+                usable = false;
+                continue;
+            }
             try {
-                missing = vcl::MissingCharacters(
-                    sans_, vcl::MissingCharacters(song_, vcl::DecodeUtf8(text)));
+                if (std::u32string missing = vcl::MissingCharacters(*bytes, needs);
+                    !missing.empty())
+                    Problem(file, ": the failure box's face lacks " + List(missing) +
+                                      "; remake it with " + kSubsetCommand);
             } catch (const vcl::Exception& e) {
-                return Problem(kSongFile,
-                               ": " + e.Message() + "; remake it with " + kSubsetCommand);
+                Problem(file, ": " + e.Message() + "; remake it with " + kSubsetCommand);
+                usable = false;
             }
+        }
+        if (!usable) return;
+        for (const auto& [owner, text] : Texts()) {
+            std::u32string missing =
+                vcl::MissingCharacters(sans_, vcl::MissingCharacters(song_, vcl::DecodeUtf8(text)));
             if (missing.empty()) continue;
-            std::string list;
-            for (char32_t c : missing) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
-                list += std::string(list.empty() ? "" : ", ") + "'" + Utf8(c) + "' (" + code + ")";
-            }
             Problem(kDefinitionFile, ": the carried faces cannot draw the caption of " +
-                                         owner->Name() + ": " + list +
+                                         owner->Name() + ": " + List(missing) +
                                          " missing; remake them with " + kSubsetCommand);
         }
+    }
+
+    // Characters as themselves and as U+XXXX: 'A' (U+0041), ...
+    static std::string List(const std::u32string& characters) {
+        std::string list;
+        for (char32_t c : characters) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+            list += std::string(list.empty() ? "" : ", ") + "'" + Utf8(c) + "' (" + code + ")";
+        }
+        return list;
     }
 
     static std::string Utf8(char32_t c) {
