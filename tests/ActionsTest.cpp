@@ -2,9 +2,16 @@
 // through, what the installer start sees, and the report of a failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
+#include "tests/FontFixtures.h"
 #include "tests/LauncherFixture.h"
+#include "vcl/Fonts.h"
+#include "vcl/Jpeg.h"
+#include "vcl/Resources.h"
 
 namespace {
 
@@ -192,6 +199,94 @@ TEST_F(ActionsTest, NoTimerLeftIsReportedAndThePendingLookStays) {
     ClickAt(kExit);
     EXPECT_TRUE(app->Terminated());
     EXPECT_TRUE(ws->starts.empty());
+}
+
+int RedOfTheNotice(const TBitmap& screen) {
+    int red = 0;
+    for (int y = 440; y < 460; ++y)
+        for (int x = 248; x < 386; ++x) red += screen.Pixel(x, y) == Rgb{255, 0, 0};
+    return red;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// What fails to paint is left out and said once on stderr, however often it is painted again;
+// the rest of the pending look is painted, and the tick still starts the installer and ends.
+TEST_F(ActionsTest, APaintingFailureLeavesOutOnlyWhatFailed) {
+    FontFolder folder({kSimSunFixture});
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string said;
+        bool noticeShown, buttonShown;
+    } cases[] = {
+        {"the pressed button's picture cannot be decoded",
+         [] {
+             std::span<const std::uint8_t> jpeg = FindResource("install-pressed.jpg");
+             auto cut = std::make_unique<TJPEGImage>();
+             cut->LoadFromBytes(jpeg.first(jpeg.size() / 2));
+             Form1->Image4->Picture()->SetGraphic(std::move(cut));
+         },
+         "Image4 is not shown: ", true, false},
+        {"the notice's face is installed but cannot be opened",
+         [&] {
+             UseFontFolders(folder.List());
+             std::ofstream(folder.Path() / "simsun.ttf", std::ios::trunc) << "not a face";
+         },
+         "Label1 is not shown: Cannot open the font file", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        c.spoil();
+        ::testing::internal::CaptureStderr();
+        ClickAt(kInstall);
+        for (int i = 0; i < 3; ++i) {
+            WindowEvent expose;
+            expose.kind = WindowEvent::Kind::Expose;
+            expose.area = {0, 0, 639, 481};
+            ws->Post(expose);
+            app->ProcessMessages();
+        }
+        Wait(10);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        UseFontFolders(std::nullopt);
+        EXPECT_EQ(Occurrences(said, c.said), 1) << said;
+        EXPECT_TRUE(ws->messageBoxes.empty());
+        ASSERT_EQ(ws->starts.size(), 1u);
+        EXPECT_TRUE(app->Terminated());
+        const TBitmap& atStart = ws->starts[0].screen;
+        EXPECT_EQ(RedOfTheNotice(atStart) > 5, c.noticeShown);
+        // Where the pressed button goes, the stretched background shows when it is left out.
+        const TBitmap& background = Form1->Image1->Picture()->Graphic()->Bitmap();
+        bool backgroundThere = atStart.Pixel(190, 350) == background.Pixel(190, 350 * 480 / 481);
+        EXPECT_EQ(!backgroundThere, c.buttonShown);
+    }
+}
+
+// A failure report that no box can show goes to stderr; the window keeps its pending look and
+// Exit still ends the launcher.
+TEST_F(ActionsTest, AReportNoBoxCanShowGoesToStderr) {
+    ws->timersLeft = 0;
+    ws->messageBoxFailure = "the display went away";
+    ::testing::internal::CaptureStderr();
+    ClickAt(kInstall);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(app->Title() + ": Not enough timers available."), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the display went away"), std::string::npos) << said;
+    EXPECT_GT(RedOfTheNotice(ws->Screen()), 5);
+    EXPECT_TRUE(Form1->Label1->Visible());
+    Wait(100);
+    EXPECT_TRUE(ws->starts.empty());
+    EXPECT_FALSE(app->Terminated());
+    ClickAt(kExit);
+    EXPECT_TRUE(app->Terminated());
 }
 
 TEST(ReportText, AddsAFullStopAfterCharactersThatSortAfterIt) {

@@ -374,14 +374,16 @@ TEST(ProgramResources, HoldTheResourceFilesAsTheyAre) {
     std::vector<std::string> names;
     for (const ResourceEntry& entry : ProgramResources()) {
         names.emplace_back(entry.name);
-        std::string file = entry.name == "TFORM1"     ? "Unit1.dfm"
-                           : entry.name == "MAINICON" ? "autorun.ico"
-                                                      : std::string(entry.name);
+        std::string file = entry.name == "TFORM1"      ? "Unit1.dfm"
+                           : entry.name == "MAINICON"  ? "autorun.ico"
+                           : entry.name == "FONT_SONG" ? "fonts/song.otf"
+                           : entry.name == "FONT_SANS" ? "fonts/sans.ttf"
+                                                       : std::string(entry.name);
         std::vector<std::uint8_t> bytes(entry.data.begin(), entry.data.end());
         EXPECT_EQ(bytes, FileBytes(dir + file)) << entry.name;
     }
-    const std::vector<std::string> expected = {"TFORM1", "background.jpg", "install-pressed.jpg",
-                                               "MAINICON"};
+    const std::vector<std::string> expected = {"TFORM1",   "background.jpg", "install-pressed.jpg",
+                                               "MAINICON", "FONT_SONG",      "FONT_SANS"};
     EXPECT_EQ(names, expected);
     EXPECT_FALSE(FindResource("MAINICON").empty());
     EXPECT_TRUE(FindResource("Unit1.dfm").empty());

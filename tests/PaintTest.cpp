@@ -93,8 +93,10 @@ TEST_F(PaintTest, NoticeIsSizedToItsTextOnItsFirstPaint) {
     EXPECT_EQ(label.y, 440);
     EXPECT_GT(label.w, 100);
     EXPECT_LT(label.w, 180);
-    EXPECT_GE(label.h, 12);
-    EXPECT_LE(label.h, 18);
+    // The em of 13 pixels and the face's ascent and descent above and below it: 19 with the
+    // carried face, as the Windows metrics of the same face make it there.
+    EXPECT_GE(label.h, 13);
+    EXPECT_LE(label.h, 20);
 }
 
 TEST_F(PaintTest, MaximisedOnlyTheBackgroundGrows) {

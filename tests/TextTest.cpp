@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/FontFixtures.h"
 #include "vcl/Graphics.h"
 
 namespace vcl {
@@ -240,22 +241,6 @@ std::vector<std::string> StrikeGlyph(const char* family, int ppem, char32_t c) {
     return rows;
 }
 
-// Cuts rows of '#' and '.' to the box that holds every '#'.
-std::vector<std::string> CutToInk(const std::vector<std::string>& rows) {
-    std::size_t top = rows.size(), bottom = 0, left = std::string::npos, right = 0;
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        std::size_t first = rows[y].find('#');
-        if (first == std::string::npos) continue;
-        top = std::min(top, y);
-        bottom = y + 1;
-        left = std::min(left, first);
-        right = std::max(right, rows[y].rfind('#') + 1);
-    }
-    std::vector<std::string> cut;
-    for (std::size_t y = top; y < bottom; ++y) cut.push_back(rows[y].substr(left, right - left));
-    return cut;
-}
-
 // A classic screen font is drawn from the bitmaps made for its size, not from its outlines.
 TEST_F(TextTest, DrawsTheFacesOwnStrikeAtThatSize) {
     const char* family = "AR PL UMing CN";  // has strikes from 11 to 16 pixels
@@ -270,25 +255,6 @@ TEST_F(TextTest, DrawsTheFacesOwnStrikeAtThatSize) {
         drawn.push_back(row);
     }
     EXPECT_EQ(CutToInk(drawn), strike);
-}
-
-}  // namespace
-}  // namespace vcl
-
-namespace vcl {
-namespace {
-
-// Where the requested Windows face is missing, a Song face stands in for it (the notice keeps
-// its brush-stroke look) rather than fontconfig's sans choice for the language.
-TEST_F(TextTest, ASongFaceStandsInForTheMissingWindowsFace) {
-    canvas.TextOut(0, 0, kNotice);
-    const TBitmap asked = bitmap;
-    Clear();
-    canvas.Font = RedFont("AR PL UMing CN", -13, GB2312_CHARSET);
-    canvas.TextOut(0, 0, kNotice);
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            ASSERT_EQ(asked.Pixel(x, y), bitmap.Pixel(x, y)) << x << "," << y;
 }
 
 }  // namespace

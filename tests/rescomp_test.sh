@@ -27,6 +27,11 @@ picture() {
 "$rescomp" "$resources" "$work/resources.cpp"
 grep -q '{"TFORM1", kData0},' "$work/resources.cpp" || fail "no TFORM1 entry"
 grep -q '{"MAINICON", ' "$work/resources.cpp" || fail "no MAINICON entry"
+grep -q '{"FONT_SONG", ' "$work/resources.cpp" || fail "no FONT_SONG entry"
+grep -q '{"FONT_SANS", ' "$work/resources.cpp" || fail "no FONT_SANS entry"
+# The texts the face subsets are made from: what the definition draws, read by the same reader.
+texts=$("$rescomp" --texts "$resources")
+[[ $texts == "正在读取文件请稍候..." ]] || fail "--texts printed '$texts'"
 inode=$(stat -c %i "$work/resources.cpp")
 "$rescomp" "$resources" "$work/resources.cpp"
 [[ $(stat -c %i "$work/resources.cpp") == "$inode" ]] || fail "unchanged output was rewritten"
@@ -70,6 +75,22 @@ cases=(
   "misspelt property"
   "sed -i 's/Stretch = True/Strech = True/' Unit1.dfm"
   "Unit1.dfm line 27: unknown property 'Strech' of Image1 (TImage)"
+
+  "caption the carried faces cannot draw"
+  "sed -i \"s/'正在/'龘正在𠀀/\" Unit1.dfm"
+  "Unit1.dfm: the carried faces cannot draw the caption of Label1: '龘' (U+9F98), '𠀀' (U+20000) missing; remake them with resources/fonts/subset.py"
+
+  "carried face missing"
+  "rm fonts/song.otf"
+  "fonts/song.otf: cannot be read: it is the carried face FONT_SONG; make it with resources/fonts/subset.py"
+
+  "carried face that is no face"
+  "echo garbage > fonts/song.otf"
+  "fonts/song.otf: Cannot open the face: FreeType error"
+
+  "sans face without the box's characters"
+  "cp fonts/song.otf fonts/sans.ttf"
+  "fonts/sans.ttf: the failure box's face lacks ' ' (U+0020), '!' (U+0021)"
 
   "icon without a 32 x 32 image"
   "convert -size 16x16 xc:red -colors 16 autorun.ico"

@@ -1,6 +1,10 @@
 // The build-time resource compiler: reads the window definition with the program's own reader,
 // checks each picture and the icon against what the window needs, and only then writes them out
-// as the program's resource table, so a broken definition or picture stops the build.
+// as the program's resource table, so a broken definition or picture stops the build. The two
+// carried faces go in with them, once they are known to draw every text of the definition.
+//
+//   rescomp <resources-dir> <output.cpp>
+//   rescomp --texts <resources-dir>      the texts the definition draws, for the face subsets
 #include <unistd.h>
 
 #include <cctype>
@@ -12,14 +16,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Unit1.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Fonts.h"
 #include "vcl/FormReader.h"
 #include "vcl/Icon.h"
 #include "vcl/Jpeg.h"
 #include "vcl/Resources.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 
 // rescomp embeds nothing of its own; the component layer still refers to the table.
@@ -36,6 +43,9 @@ constexpr const char* kDefinitionFile = "Unit1.dfm";
 constexpr const char* kIconFile = "autorun.ico";
 constexpr int kIconSize = 32;
 constexpr int kLargestPicture = 4096;
+constexpr const char* kSongFile = "fonts/song.otf";
+constexpr const char* kSansFile = "fonts/sans.ttf";
+constexpr const char* kSubsetCommand = "resources/fonts/subset.py";
 
 bool ReadFile(const fs::path& path, Bytes& bytes) {
     std::error_code error;
@@ -64,12 +74,22 @@ public:
 
     // Reads and checks everything; false when anything is wrong (each fault already reported).
     bool Check() {
-        if (ReadDefinitionFile()) CheckPictures();
+        if (ReadDefinitionFile()) {
+            CheckPictures();
+            CheckFaces();
+        }
         CheckIcon();
         return ok_;
     }
 
-    // The table as the program sees it: the definition, its pictures, the icon.
+    // Every text the definition draws (the labels' captions), one a line.
+    bool PrintTexts() {
+        if (!ReadDefinitionFile()) return false;
+        for (const auto& [owner, text] : Texts()) std::cout << text << '\n';
+        return true;
+    }
+
+    // The table as the program sees it: the definition, its pictures, the icon, the faces.
     std::vector<Resource> Resources() const {
         std::vector<Resource> table;
         std::string name(TForm1::Published.className);
@@ -77,6 +97,8 @@ public:
         table.push_back({name, &definition_});
         for (const std::string& file : pictureOrder_) table.push_back({file, &pictures_.at(file)});
         table.push_back({"MAINICON", &icon_});
+        table.push_back({std::string(vcl::kSongResource), &song_});
+        table.push_back({std::string(vcl::kSansResource), &sans_});
         return table;
     }
 
@@ -182,6 +204,82 @@ private:
         }
     }
 
+    std::vector<std::pair<const vcl::TComponent*, std::string>> Texts() const {
+        std::vector<std::pair<const vcl::TComponent*, std::string>> texts;
+        for (int i = 0; i < form_->ComponentCount(); ++i)
+            if (auto* label = dynamic_cast<const vcl::TLabel*>(form_->Components(i)))
+                texts.push_back({label, label->Caption()});
+        return texts;
+    }
+
+    // The carried faces are what draws the texts on a machine without the faces the
+    // definition names: between them they must have every character.
+    void CheckFaces() {
+        // Printable ASCII: the box's own texts, every failure message and the box's caption.
+        std::u32string ascii;
+        for (char32_t c = 0x20; c < 0x7F; ++c) ascii += c;
+        bool usable = true;
+        for (auto [file, bytes, resource, needs] :
+             {std::tuple{kSongFile, &song_, vcl::kSongResource, std::u32string()},
+              std::tuple{kSansFile, &sans_, vcl::kSansResource, ascii}}) {
+            if (!ReadFile(dir_ / file, *bytes)) {
+                Problem(file, ": cannot be read: it is the carried face " + std::string(resource) +
+                                  "; make it with " + kSubsetCommand);
+                usable = false;
+                continue;
+            }
+            try {
+                if (std::u32string missing = vcl::MissingCharacters(*bytes, needs);
+                    !missing.empty())
+                    Problem(file, ": the failure box's face lacks " + List(missing) +
+                                      "; remake it with " + kSubsetCommand);
+            } catch (const vcl::Exception& e) {
+                Problem(file, ": " + e.Message() + "; remake it with " + kSubsetCommand);
+                usable = false;
+            }
+        }
+        if (!usable) return;
+        for (const auto& [owner, text] : Texts()) {
+            std::u32string missing =
+                vcl::MissingCharacters(sans_, vcl::MissingCharacters(song_, vcl::DecodeUtf8(text)));
+            if (missing.empty()) continue;
+            Problem(kDefinitionFile, ": the carried faces cannot draw the caption of " +
+                                         owner->Name() + ": " + List(missing) +
+                                         " missing; remake them with " + kSubsetCommand);
+        }
+    }
+
+    // Characters as themselves and as U+XXXX: 'A' (U+0041), ...
+    static std::string List(const std::u32string& characters) {
+        std::string list;
+        for (char32_t c : characters) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+            list += std::string(list.empty() ? "" : ", ") + "'" + Utf8(c) + "' (" + code + ")";
+        }
+        return list;
+    }
+
+    static std::string Utf8(char32_t c) {
+        std::string out;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | c >> 6);
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | c >> 18);
+            out += char(0x80 | (c >> 12 & 0x3F));
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+        return out;
+    }
+
     void CheckIcon() {
         if (!ReadFile(dir_ / kIconFile, icon_)) {
             return Problem(kIconFile, ": cannot be read: it is the program's icon (MAINICON)");
@@ -206,6 +304,7 @@ private:
     bool ok_ = true;
     Bytes definition_;
     Bytes icon_;
+    Bytes song_, sans_;
     std::map<std::string, Bytes> pictures_;  // by file name; the reader holds spans into them
     std::vector<std::string> pictureOrder_;  // as the definition first names them
     std::vector<PictureUse> uses_;
@@ -234,8 +333,8 @@ std::string Literal(std::string_view text) {
 std::string GenerateSource(const std::vector<Resource>& table) {
     static const char kHex[] = "0123456789abcdef";
     std::string out =
-        "// Generated by rescomp from resources/: the window definition, its pictures and the\n"
-        "// icon, each checked before it was written here. Do not edit.\n"
+        "// Generated by rescomp from resources/: the window definition, its pictures, the icon\n"
+        "// and the carried faces, each checked before it was written here. Do not edit.\n"
         "#include \"vcl/Resources.h\"\n\nnamespace {\n";
     for (std::size_t i = 0; i < table.size(); ++i) {
         out += "const std::uint8_t kData" + std::to_string(i) + "[] = {";
@@ -292,10 +391,13 @@ bool WriteIfChanged(const fs::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: rescomp <resources-dir> <output.cpp>\n";
+        std::cerr << "usage: rescomp <resources-dir> <output.cpp>\n"
+                     "       rescomp --texts <resources-dir>\n";
         return 2;
     }
     try {
+        if (std::string_view(argv[1]) == "--texts")
+            return ResourceCompiler(argv[2]).PrintTexts() ? 0 : 1;
         ResourceCompiler compiler(argv[1]);
         if (!compiler.Check()) {
             std::cerr << "rescomp: the resources above are not fit to ship; nothing was written\n";

@@ -160,7 +160,13 @@ void TWinControl::PaintControls(TCanvas& canvas, const Rect& area) {
         Rect clip = Intersect(c->BoundsRect(), area);
         if (clip.Empty()) continue;
         canvas.SetClipRect(clip);
-        c->Paint(canvas);
+        // A control that cannot paint (its picture or its text) is left out, and only it: the
+        // window goes on showing, and working, without it.
+        try {
+            c->Paint(canvas);
+        } catch (const Exception& e) {
+            ReportOnce(c->Name() + " is not shown: " + e.Message());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <set>
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
@@ -275,7 +276,11 @@ void TApplication::ShowMainForm() {
 // nothing (a timer tick least of all) is delivered while an older look is on the screen.
 void TApplication::PaintAndPresent() {
     if (painting_) return;
-    painting_ = true;
+    struct Painting {
+        explicit Painting(bool& flag) : flag(flag) { flag = true; }
+        ~Painting() { flag = false; }
+        bool& flag;
+    } painting(painting_);
     while (mainForm_ && mainForm_->NeedsPaint()) {
         try {
             Rect area = mainForm_->PaintInvalid();
@@ -284,7 +289,6 @@ void TApplication::PaintAndPresent() {
             ShowException(e);
         }
     }
-    painting_ = false;
 }
 
 void TApplication::Dispatch(const WindowEvent& event) {
@@ -343,13 +347,31 @@ void TApplication::ShowException(const Exception& e) {
     pressed_ = nullptr;  // the box took the mouse; a release after it is no click
     // Behind the box the window shows what the failed handler had already changed.
     PaintAndPresent();
-    Platform().MessageBox(title_, ReportText(e.Message()));
+    std::string text = ReportText(e.Message());
+    try {
+        Platform().MessageBox(title_, text);
+    } catch (const Exception& boxFailure) {
+        // The report still reaches someone, and the loop goes on as after a dismissed box.
+        std::fprintf(stderr, "%s: %s (no message box could show it: %s)\n", ReportName().c_str(),
+                     text.c_str(), boxFailure.Message().c_str());
+    }
+}
+
+std::string TApplication::ReportName() const {
+    return title_.empty() ? "autorun" : title_;
 }
 
 int TApplication::ReportStartupFailure(const Exception& e) {
     std::fprintf(stderr, "%s: %s\n", title_.empty() ? "autorun" : title_.c_str(),
                  e.Message().c_str());
     return 1;
+}
+
+void ReportOnce(const std::string& message) {
+    static std::set<std::string> said;
+    if (!said.insert(message).second) return;
+    std::string name = Application ? Application->ReportName() : "autorun";
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
 }
 
 }  // namespace vcl

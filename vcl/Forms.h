@@ -107,6 +107,8 @@ public:
     void ShowException(const Exception& e);
     // Start-up failed before a window could be shown: one line on stderr, a non-zero code.
     int ReportStartupFailure(const Exception& e);
+    // The name a line on stderr starts with: the title, or the program's usual name.
+    std::string ReportName() const;
 
     WindowSystem& Platform();
     // Timers tick through the loop: TTimer registers the platform timer it holds.

@@ -28,4 +28,8 @@ class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
 
+// A failure the user is not shown (a face, a glyph or a picture that could not be painted): one
+// line on stderr, the first time that message comes, however often it is painted again.
+void ReportOnce(const std::string& message);
+
 }  // namespace vcl

@@ -1,12 +1,13 @@
-// Text on the canvas: the font is looked up through fontconfig when text is first measured or
-// drawn, and its glyphs are rendered sharp (ink or nothing) by FreeType in the font colour.
-#include <fontconfig/fontconfig.h>
+// Text on the canvas: each font's face is chosen by the rule of Fonts.h when text is first
+// measured or drawn, and its glyphs are rendered sharp (ink or nothing) by FreeType in the font
+// colour. A character the face lacks comes from the other carried face, or shows as a box.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -14,15 +15,15 @@
 #include <tuple>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
+
+#include "vcl/Fonts.h"
 #include "vcl/Graphics.h"
+#include "vcl/Resources.h"
 #include "vcl/SysUtils.h"
 
 namespace vcl {
 namespace {
-
-constexpr TFontCharset SHIFTJIS_CHARSET = 128;
-constexpr TFontCharset HANGEUL_CHARSET = 129;
-constexpr TFontCharset CHINESEBIG5_CHARSET = 136;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 // Height 0 asks for the default size: 9 points at 96 dots per inch.
@@ -32,6 +33,8 @@ constexpr int kDefaultEmPixels = 12;
 
 // Each ill-formed sequence (its longest well-formed start) becomes one U+FFFD, so a broken caption
 // still shows where it broke and nothing past the end is read.
+}  // namespace
+
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string text;
     std::size_t i = 0;
@@ -73,11 +76,13 @@ std::u32string DecodeUtf8(std::string_view s) {
     return text;
 }
 
+namespace {
+
 // ---- Library handles ----
 
 std::string FreeTypeMessage(FT_Error error) {
     const char* message = FT_Error_String(error);
-    return message ? message : "error " + std::to_string(error);
+    return message ? message : "FreeType error " + std::to_string(error);
 }
 
 struct LibraryDeleter {
@@ -86,49 +91,35 @@ struct LibraryDeleter {
 struct FaceDeleter {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct FontSetDeleter {
-    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
 using LibraryPtr = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
 
-// The system's font folders, read through their caches. The system's rule files are left out
-// on purpose: parsing them costs several milliseconds, on the click that shows the notice, and
-// the face is chosen by our own rule anyway (the face named, then faces of its design, then
-// any face that covers the text).
-constexpr char kFontFolders[] = R"(<?xml version="1.0"?>
-<fontconfig>
-  <dir>/usr/share/fonts</dir>
-  <dir>/usr/local/share/fonts</dir>
-  <dir prefix="xdg">fonts</dir>
-  <dir>~/.fonts</dir>
-  <cachedir>/var/cache/fontconfig</cachedir>
-  <cachedir prefix="xdg">fontconfig</cachedir>
-</fontconfig>
-)";
+LibraryPtr StartFreeType() {
+    FT_Library library = nullptr;
+    if (FT_Error error = FT_Init_FreeType(&library))
+        throw Exception("FreeType could not start: " + FreeTypeMessage(error));
+    return LibraryPtr(library);
+}
 
-// fontconfig's configuration for as long as fonts are in use. Released at exit because
-// fontconfig otherwise leaves a few blocks of its parsed configuration unreachable, which the
-// leak check reports.
-struct FontconfigSession {
-    FontconfigSession() {
-        FcConfig* config = FcConfigCreate();
-        bool ready = config &&
-                     FcConfigParseAndLoadFromMemory(
-                         config, reinterpret_cast<const FcChar8*>(kFontFolders), FcTrue) &&
-                     FcConfigSetCurrent(config);  // builds the font list, takes a reference
-        if (config) FcConfigDestroy(config);
-        if (!ready) throw Exception("fontconfig could not read the font folders");
-    }
-    ~FontconfigSession() { FcFini(); }
-    FontconfigSession(const FontconfigSession&) = delete;
-    FontconfigSession& operator=(const FontconfigSession&) = delete;
-};
+// A carried face is read straight from the program's own bytes, which live as long as it.
+FacePtr OpenMemoryFace(FT_Library library, std::span<const std::uint8_t> data,
+                       std::string_view what) {
+    FT_Face face = nullptr;
+    if (data.empty()) throw Exception("There is no " + std::string(what));
+    if (FT_Error error = FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face))
+        throw Exception("Cannot open " + std::string(what) + ": " + FreeTypeMessage(error));
+    return FacePtr(face);
+}
+
+FacePtr OpenFace(FT_Library library, const FaceSource& source) {
+    if (!source.resource.empty())
+        return OpenMemoryFace(library, FindResource(source.resource),
+                              "the carried face " + std::string(source.resource));
+    FT_Face face = nullptr;
+    if (FT_Error error = FT_New_Face(library, source.file.c_str(), source.index, &face))
+        throw Exception("Cannot open the font file " + source.file + ": " + FreeTypeMessage(error));
+    return FacePtr(face);
+}
 
 // A glyph bitmap converted to eight bits a pixel.
 struct GrayBitmap {
@@ -147,6 +138,8 @@ struct GrayBitmap {
 struct Glyph {
     int left = 0, top = 0, width = 0, rows = 0, advance = 0;
     std::vector<std::uint8_t> ink;
+
+    bool Inked() const { return std::find(ink.begin(), ink.end(), 1) != ink.end(); }
 };
 
 int RoundPixels(FT_Pos value) {
@@ -155,9 +148,10 @@ int RoundPixels(FT_Pos value) {
 
 // Whatever the face stores (one bit, gray levels, colour), a pixel is inked when at least half
 // covered: the text stays in one colour, as the classic screen fonts draw it.
-void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
+FT_Error CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
     GrayBitmap gray(slot->library);
-    if (FT_Bitmap_Convert(slot->library, &slot->bitmap, &gray.bitmap, 1) != 0) return;
+    if (FT_Error error = FT_Bitmap_Convert(slot->library, &slot->bitmap, &gray.bitmap, 1))
+        return error;
     const FT_Bitmap& b = gray.bitmap;
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
@@ -167,18 +161,43 @@ void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
     for (unsigned y = 0; y < b.rows; ++y)
         for (unsigned x = 0; x < b.width; ++x)
             glyph.ink[std::size_t(y) * b.width + x] = b.buffer[y * b.pitch + x] * 2 >= b.num_grays;
+    return 0;
 }
 
-// A glyph the face cannot load is left out (no ink, no advance) rather than losing the text.
-Glyph RenderGlyph(FT_Face face, char32_t c) {
+// A glyph the face cannot render fails the whole text: the report names it, and the text is
+// left out rather than shown with holes.
+Glyph RenderGlyph(FT_Face face, FT_UInt index, char32_t c) {
     Glyph glyph;
-    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_TARGET_MONO) != 0) return glyph;
+    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
-        return glyph;
+    if (!error && slot->format != FT_GLYPH_FORMAT_BITMAP)
+        error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+    if (!error) error = CopyInk(slot, glyph);
+    if (error) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+        throw Exception("Cannot render " + std::string(code) + " in the font \"" +
+                        face->family_name + "\": " + FreeTypeMessage(error));
+    }
     glyph.advance = RoundPixels(slot->advance.x);
-    CopyInk(slot, glyph);
     return glyph;
+}
+
+// A hollow box a little narrower than the em, standing on the baseline: what a character looks
+// like that no face can draw and whose face draws nothing for it either.
+Glyph HollowBox(int em) {
+    Glyph box;
+    box.width = std::max(3, em / 2);
+    box.rows = std::max(3, em * 3 / 4);
+    box.left = 1;
+    box.top = box.rows;
+    box.advance = box.width + 2;
+    box.ink.assign(std::size_t(box.width) * box.rows, 0);
+    for (int y = 0; y < box.rows; ++y)
+        for (int x = 0; x < box.width; ++x)
+            if (y == 0 || y == box.rows - 1 || x == 0 || x == box.width - 1)
+                box.ink[std::size_t(y) * box.width + x] = 1;
+    return box;
 }
 
 // Negative heights ask for the em size, positive ones for the whole cell (ascent + descent).
@@ -212,123 +231,38 @@ void SetSize(FT_Face face, int em) {
                         std::to_string(em) + " pixels: " + FreeTypeMessage(error));
 }
 
-// One font file opened at one size, with the glyphs drawn so far.
+// One face opened at one size, with the glyphs drawn so far.
 class SizedFace {
 public:
-    SizedFace(FT_Library library, FcPattern* font, int height) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-            throw Exception("The font fontconfig chose has no file");
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        FT_Face face = nullptr;
-        if (FT_Error error =
-                FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face))
-            throw Exception("Cannot open the font file " +
-                            std::string(reinterpret_cast<char*>(file)) + ": " +
-                            FreeTypeMessage(error));
-        face_.reset(face);
-        SetSize(face, EmPixels(face, height));
-        ascent_ = RoundPixels(face->size->metrics.ascender);
-        descent_ = RoundPixels(-face->size->metrics.descender);
+    SizedFace(FacePtr face, int height) : face_(std::move(face)) {
+        em_ = EmPixels(face_.get(), height);
+        SetSize(face_.get(), em_);
+        ascent_ = RoundPixels(face_->size->metrics.ascender);
+        descent_ = RoundPixels(-face_->size->metrics.descender);
     }
 
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
+    bool Has(char32_t c) const { return FT_Get_Char_Index(face_.get(), c) != 0; }
 
+    // The character's glyph; for one the face lacks, its own missing-glyph box when it draws
+    // one, else a hollow box of ours: never nothing.
     const Glyph& GlyphFor(char32_t c) {
         auto found = glyphs_.find(c);
-        if (found == glyphs_.end()) found = glyphs_.emplace(c, RenderGlyph(face_.get(), c)).first;
-        return found->second;
+        if (found != glyphs_.end()) return found->second;
+        FT_UInt index = FT_Get_Char_Index(face_.get(), c);
+        Glyph glyph = RenderGlyph(face_.get(), index, c);
+        if (index == 0 && !glyph.Inked()) glyph = HollowBox(em_);
+        return glyphs_.emplace(c, std::move(glyph)).first->second;
     }
 
 private:
     FacePtr face_;
-    int ascent_ = 0, descent_ = 0;
+    int em_ = 0, ascent_ = 0, descent_ = 0;
     std::map<char32_t, Glyph> glyphs_;
 };
 
-const char* CharsetLanguage(TFontCharset charset) {
-    switch (charset) {
-        case SHIFTJIS_CHARSET:
-            return "ja";
-        case HANGEUL_CHARSET:
-            return "ko";
-        case GB2312_CHARSET:
-            return "zh-cn";
-        case CHINESEBIG5_CHARSET:
-            return "zh-tw";
-        default:
-            return nullptr;
-    }
-}
-
-// Where a Windows face is not installed, faces of the same design stand in for it before
-// fontconfig's own choice for the language, which for Chinese is a sans (Hei) face.
-std::vector<const char*> StandIns(std::string_view family) {
-    static const std::vector<const char*> kSong = {"SimSun", "AR PL UMing CN", "AR PL UMing GB",
-                                                   "Noto Serif CJK SC", "Source Han Serif SC"};
-    static const std::vector<const char*> kSans = {"DejaVu Sans", "Liberation Sans", "Noto Sans",
-                                                   "FreeSans"};
-    if (family == "宋体" || family == "SimSun" || family == "新宋体" || family == "NSimSun")
-        return kSong;
-    if (family == "MS Sans Serif" || family == "MS Shell Dlg" || family == "Tahoma" ||
-        family == "Sans" || family == "sans-serif")
-        return kSans;
-    return {};
-}
-
-bool Covers(FcPattern* font, const std::u32string& text) {
-    FcCharSet* chars = nullptr;
-    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch) return false;
-    return std::all_of(text.begin(), text.end(),
-                       [chars](char32_t c) { return FcCharSetHasChar(chars, c); });
-}
-
-// The fonts fontconfig offers for one TFont, best first, each opened when a text first needs it.
-class FontChoice {
-public:
-    explicit FontChoice(const TFont& font) : height_(font.Height) {
-        PatternPtr pattern(FcPatternCreate());
-        if (!pattern) throw Exception("Out of memory looking up the font \"" + font.Name + "\"");
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(font.Name.c_str()));
-        for (const char* face : StandIns(font.Name))
-            FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
-        if (const char* language = CharsetLanguage(font.Charset))
-            FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
-        FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE,
-                           font.Height ? std::abs(double(font.Height)) : kDefaultEmPixels);
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        // Untrimmed: a later font may cover the whole text where the earlier ones cover parts.
-        FcResult result = FcResultNoMatch;
-        candidates_.reset(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
-        if (!candidates_ || candidates_->nfont == 0)
-            throw Exception("No font is installed that could stand in for \"" + font.Name + "\"");
-    }
-
-    // The first font that has every character of the text, else the best match, which shows
-    // what it lacks as its missing-glyph box.
-    SizedFace& FaceFor(FT_Library library, const std::u32string& text) {
-        int chosen = 0;
-        for (int i = 0; i < candidates_->nfont; ++i)
-            if (Covers(candidates_->fonts[i], text)) {
-                chosen = i;
-                break;
-            }
-        std::unique_ptr<SizedFace>& face = faces_[chosen];
-        if (!face) face = std::make_unique<SizedFace>(library, candidates_->fonts[chosen], height_);
-        return *face;
-    }
-
-private:
-    int height_;
-    FontSetPtr candidates_;
-    std::map<int, std::unique_ptr<SizedFace>> faces_;
-};
-
-// Every font used in the process, kept until exit. Created on first use so that a window
+// Every face used in the process, kept until exit. Created on first use so that a window
 // without text never starts fontconfig or FreeType. Painting happens on one thread only.
 class FontCache {
 public:
@@ -337,25 +271,94 @@ public:
         return cache;
     }
 
-    SizedFace& FaceFor(const TFont& font, const std::u32string& text) {
-        std::unique_ptr<FontChoice>& choice = fonts_[{font.Name, font.Height, font.Charset}];
-        if (!choice) choice = std::make_unique<FontChoice>(font);
-        return choice->FaceFor(library_.get(), text);
+    // The faces that draw a font, best first: its own face, then the carried ones it lacks,
+    // each opened only when a character needs it.
+    struct Faces {
+        std::vector<FaceSource> sources;
+        int height;
+    };
+
+    const Faces& FacesFor(const TFont& font) {
+        auto key = std::tuple(font.Name, font.Height, font.Charset);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        Faces faces{{ChooseFace(font, Installed())}, font.Height};
+        for (std::string_view carried : {CarriedFaceFor(font), kSongResource, kSansResource}) {
+            FaceSource source{{}, 0, carried};
+            if (std::find(faces.sources.begin(), faces.sources.end(), source) ==
+                faces.sources.end())
+                faces.sources.push_back(source);
+        }
+        return fonts_.emplace(key, std::move(faces)).first->second;
+    }
+
+    SizedFace& Open(const FaceSource& source, int height) {
+        std::unique_ptr<SizedFace>& face =
+            faces_[{source.file, source.index, source.resource, height}];
+        if (!face) face = std::make_unique<SizedFace>(OpenFace(library_.get(), source), height);
+        return *face;
+    }
+
+    void UseFolders(std::optional<std::vector<std::string>> folders) {
+        fonts_.clear();
+        faces_.clear();
+        installed_.reset();
+        if (folders) installed_ = std::make_unique<InstalledFonts>(*folders);
     }
 
 private:
-    FontCache() {
-        FT_Library library = nullptr;
-        if (FT_Error error = FT_Init_FreeType(&library))
-            throw Exception("FreeType could not start: " + FreeTypeMessage(error));
-        library_.reset(library);
+    FontCache() : library_(StartFreeType()) {}
+    ~FontCache() {
+        fonts_.clear();
+        faces_.clear();
+        installed_.reset();
+        // fontconfig otherwise leaves a few blocks of its caches unreachable at exit, which
+        // the leak check reports.
+        FcFini();
     }
 
-    // Declared first: the fonts below are released before the libraries they came from.
-    FontconfigSession fontconfig_;
+    // Without the installed faces' list the carried faces still draw everything.
+    const InstalledFonts& Installed() {
+        if (!installed_) {
+            try {
+                installed_ = std::make_unique<InstalledFonts>();
+            } catch (const Exception& e) {
+                ReportOnce(e.Message() + "; text is drawn with the carried faces");
+                installed_ = std::make_unique<InstalledFonts>(std::vector<std::string>{});
+            }
+        }
+        return *installed_;
+    }
+
     LibraryPtr library_;
-    std::map<std::tuple<std::string, int, TFontCharset>, std::unique_ptr<FontChoice>> fonts_;
+    std::unique_ptr<InstalledFonts> installed_;
+    std::map<std::tuple<std::string, int, std::string_view, int>, std::unique_ptr<SizedFace>>
+        faces_;
+    std::map<std::tuple<std::string, int, TFontCharset>, Faces> fonts_;
 };
+
+// One text laid out: the face that gives the line its ascent and descent, and each
+// character's glyph from the first face that has it.
+struct Line {
+    SizedFace* face = nullptr;
+    std::vector<const Glyph*> glyphs;
+};
+
+Line LayOut(const TFont& font, const std::u32string& text) {
+    FontCache& cache = FontCache::Instance();
+    const FontCache::Faces& faces = cache.FacesFor(font);
+    Line line;
+    line.face = &cache.Open(faces.sources.front(), faces.height);
+    for (char32_t c : text) {
+        SizedFace* drawer = line.face;
+        for (std::size_t i = 1; !drawer->Has(c) && i < faces.sources.size(); ++i) {
+            SizedFace& next = cache.Open(faces.sources[i], faces.height);
+            if (next.Has(c)) drawer = &next;
+        }
+        line.glyphs.push_back(&(drawer->Has(c) ? drawer : line.face)->GlyphFor(c));
+    }
+    return line;
+}
 
 void PaintGlyph(TBitmap& target, const Rect& clip, int left, int top, const Glyph& glyph,
                 Rgb colour) {
@@ -377,23 +380,35 @@ void PaintGlyph(TBitmap& target, const Rect& clip, int left, int top, const Glyp
 void TCanvas::TextOut(int x, int y, std::string_view utf8) {
     std::u32string text = DecodeUtf8(utf8);
     if (text.empty()) return;
-    SizedFace& face = FontCache::Instance().FaceFor(Font, text);
+    Line line = LayOut(Font, text);
     Rect clip = Intersect(clip_, {0, 0, target_.Width(), target_.Height()});
     Rgb colour = ColorToRgb(Font.Color);
-    int baseline = y + face.Ascent();
-    for (char32_t c : text) {
-        const Glyph& glyph = face.GlyphFor(c);
-        PaintGlyph(target_, clip, x + glyph.left, baseline - glyph.top, glyph, colour);
-        x += glyph.advance;
+    int baseline = y + line.face->Ascent();
+    for (const Glyph* glyph : line.glyphs) {
+        PaintGlyph(target_, clip, x + glyph->left, baseline - glyph->top, *glyph, colour);
+        x += glyph->advance;
     }
 }
 
 Point TCanvas::TextExtent(std::string_view utf8) {
-    std::u32string text = DecodeUtf8(utf8);
-    SizedFace& face = FontCache::Instance().FaceFor(Font, text);
+    Line line = LayOut(Font, DecodeUtf8(utf8));
     int width = 0;
-    for (char32_t c : text) width += face.GlyphFor(c).advance;
-    return {width, face.Ascent() + face.Descent()};
+    for (const Glyph* glyph : line.glyphs) width += glyph->advance;
+    return {width, line.face->Ascent() + line.face->Descent()};
+}
+
+void UseFontFolders(std::optional<std::vector<std::string>> folders) {
+    FontCache::Instance().UseFolders(std::move(folders));
+}
+
+std::u32string MissingCharacters(std::span<const std::uint8_t> fontData, std::u32string_view text) {
+    LibraryPtr library = StartFreeType();
+    FacePtr face = OpenMemoryFace(library.get(), fontData, "the face");
+    std::u32string missing;
+    for (char32_t c : text)
+        if (FT_Get_Char_Index(face.get(), c) == 0 && missing.find(c) == std::u32string::npos)
+            missing += c;
+    return missing;
 }
 
 }  // namespace vcl

@@ -260,6 +260,16 @@ expect_box_text() {
     expect_eq "$differing" 0 "pixels of the box that differ from one saying '$2'"
 }
 
+# expect_error_sign BOX — the box shows its error sign: a red disc with a white cross, 32 x 32 at
+# 20,20, and nothing else (no text) left of x 64.
+expect_error_sign() {
+    screenshot "$1" "$WORK/sign.png"
+    expect_eq "$(convert "$WORK/sign.png" -format '%[hex:p{36,22}] %[hex:p{36,36}] %[hex:p{21,21}]' info:)" \
+        "E81123 FFFFFF F0F0F0" "error sign: red disc, white cross, the box's face beyond the disc"
+    expect_eq "$(convert "$WORK/sign.png" -crop 64x72+0+0 +repage -unique-colors -format '%w' info:)" 3 \
+        "colours left of the text (face, red, white)"
+}
+
 # expect_shows WIN PNG WHAT [LOOK] — the window shows that picture, pixel for pixel, within two
 # seconds (the last repaints may still be on their way). LOOK WIN FILE takes the picture looked
 # at (screenshot unless told).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With no timer to be had (no queued signal allowed, so no timer can be made), Install reports
-# "Not enough timers available." in a box captioned "autorun" over the pending look; nothing
-# starts, and only Exit, a close request or SIGTERM ends the launcher, with exit code 0.
+# "Not enough timers available." in a box captioned "autorun", with its error sign, over the
+# pending look; nothing starts, and only Exit, a close request or SIGTERM ends the launcher,
+# with exit code 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
 render_form=$(dirname "$AUTORUN")/render_form
@@ -24,6 +25,7 @@ for ending in exit close sigterm; do
       "pending look in $area"
   done
   expect_box_text "$box" "Not enough timers available."
+  expect_error_sign "$box"
   xdotool key --window "$box" Return
   wait_gone "$box"
   case $ending in

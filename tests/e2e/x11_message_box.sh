@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The message box goes on Enter, Escape or Space (pressed and released there), a click on OK or a
+# The message box shows its error sign beside the text. It goes on Enter, Escape or Space (pressed and released there), a click on OK or a
 # close request on it. While it is up the main window takes no input but keeps its picture, and
 # an end request takes the box away and then ends the program.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -17,6 +17,13 @@ click_ok() {
 }
 
 start_x 1024x768
+show_box
+expect_error_sign "$box"
+send_close "$box"
+wait_said dismissed "box dismissed"
+send_close "$main"
+expect_exit 0 "exit code after the box"
+
 while read -r how; do
     show_box
     case $how in

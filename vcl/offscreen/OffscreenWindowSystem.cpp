@@ -115,6 +115,7 @@ WindowEvent OffscreenWindowSystem::WaitEvent(int timeoutMs) {
 }
 
 void OffscreenWindowSystem::MessageBox(const std::string& caption, const std::string& text) {
+    if (!messageBoxFailure.empty()) throw Exception(messageBoxFailure);
     messageBoxes.push_back({caption, text, screen_});
 }
 

@@ -31,6 +31,8 @@ public:
     // How many more timers the system can give (a real system runs out too).
     int timersLeft = 1 << 30;
     unsigned startResult = 33;
+    // A message box that cannot be shown (the display is gone, no font opens) fails with this.
+    std::string messageBoxFailure;
 
     // ---- what the caller looks at ----
     struct StartCall {

@@ -1,6 +1,6 @@
-// The modal message box: a small fixed dialog with the text and one OK button, painted into a
-// bitmap like everything else and run by its own loop until it is dismissed. The main window
-// meanwhile takes no input but keeps its picture.
+// The modal message box: a small fixed dialog with the error sign, the text and one OK button,
+// painted into a bitmap like everything else and run by its own loop until it is dismissed. The
+// main window meanwhile takes no input but keeps its picture.
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ constexpr TColor FromRgb(unsigned r, unsigned g, unsigned b) {
     return r | g << 8 | b << 16;
 }
 
-constexpr int kPadding = 20;    // around the text
+constexpr int kPadding = 20;    // around the sign and the text
+constexpr int kSign = 32;       // the error sign, at the top left as error boxes show it
+constexpr int kSignGap = 12;    // between the sign and the text
 constexpr int kButtonGap = 18;  // between the text and the button
 constexpr int kBottom = 12;     // below the button
 constexpr int kMinWidth = 180;
@@ -29,10 +32,12 @@ constexpr TColor kButtonFace = FromRgb(0xE1, 0xE1, 0xE1);
 constexpr TColor kButtonEdge = FromRgb(0x00, 0x78, 0xD7);  // the default button's accent
 constexpr TColor kPressedFace = FromRgb(0xCC, 0xE4, 0xF7);
 constexpr TColor kPressedEdge = FromRgb(0x00, 0x54, 0x99);
+constexpr TColor kSignRed = FromRgb(0xE8, 0x11, 0x23);
 
+// The platform's dialog face by name: drawn by it where installed, else by the carried sans.
 TFont BoxFont() {
     TFont font;
-    font.Name = "Sans";
+    font.Name = "MS Sans Serif";
     font.Height = -12;
     font.Color = clBlack;
     return font;
@@ -50,6 +55,7 @@ std::vector<std::string> Lines(const std::string& text) {
 struct BoxLayout {
     std::vector<std::string> lines;
     int lineHeight = 0;
+    Point sign, text;  // top-left corners
     Rect button;
     int width = 0, height = 0;
 };
@@ -67,8 +73,13 @@ BoxLayout Layout(const std::string& text) {
         layout.lineHeight = std::max(layout.lineHeight, extent.y);
     }
     int textHeight = layout.lineHeight * int(layout.lines.size());
-    layout.width = std::max({textWidth + 2 * kPadding, kButtonSize.w + 2 * kPadding, kMinWidth});
-    layout.button = {(layout.width - kButtonSize.w) / 2, kPadding + textHeight + kButtonGap,
+    // A short text stands centred beside the sign; a longer one starts level with its top.
+    layout.sign = {kPadding, kPadding};
+    layout.text = {kPadding + kSign + kSignGap, kPadding + std::max(0, (kSign - textHeight) / 2)};
+    int contentHeight = std::max(kSign, textHeight);
+    layout.width =
+        std::max({layout.text.x + textWidth + kPadding, kButtonSize.w + 2 * kPadding, kMinWidth});
+    layout.button = {(layout.width - kButtonSize.w) / 2, kPadding + contentHeight + kButtonGap,
                      kButtonSize.w, kButtonSize.h};
     layout.height = layout.button.y + layout.button.h + kBottom;
     return layout;
@@ -104,13 +115,28 @@ void PaintButton(TBitmap& face, const Rect& button, bool pressed) {
                    "OK");
 }
 
+// A red disc with a white cross, 32 x 32: the sign that says this box reports a failure.
+void PaintErrorSign(TCanvas& canvas, Point at) {
+    constexpr double kCentre = kSign / 2.0, kRadius = kSign / 2.0;
+    constexpr double kArm = 7.0, kStroke = 2.0;  // the cross's half-length and half-width
+    for (int y = 0; y < kSign; ++y)
+        for (int x = 0; x < kSign; ++x) {
+            double dx = x + 0.5 - kCentre, dy = y + 0.5 - kCentre;
+            if (dx * dx + dy * dy > kRadius * kRadius) continue;
+            bool cross = std::abs(dx) <= kArm && std::abs(dy) <= kArm &&
+                         (std::abs(dx - dy) <= kStroke || std::abs(dx + dy) <= kStroke);
+            canvas.FillRect({at.x + x, at.y + y, 1, 1}, cross ? clWhite : kSignRed);
+        }
+}
+
 TBitmap PaintFace(const BoxLayout& layout) {
     TBitmap face(layout.width, layout.height);
     TCanvas canvas(face);
     canvas.Font = BoxFont();
     canvas.FillRect({0, 0, layout.width, layout.height}, clBtnFace);
+    PaintErrorSign(canvas, layout.sign);
     for (std::size_t i = 0; i < layout.lines.size(); ++i)
-        canvas.TextOut(kPadding, kPadding + int(i) * layout.lineHeight, layout.lines[i]);
+        canvas.TextOut(layout.text.x, layout.text.y + int(i) * layout.lineHeight, layout.lines[i]);
     PaintButton(face, layout.button, false);
     return face;
 }
