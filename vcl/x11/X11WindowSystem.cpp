@@ -158,11 +158,16 @@ X11WindowSystem::Atoms X11WindowSystem::InternAtoms(Display* display) {
         "_NET_WM_STATE_MAXIMIZED_HORZ",
         "_NET_WM_WINDOW_TYPE",
         "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_CLIENT_LIST",
+        "_NET_ACTIVE_WINDOW",
+        "_NET_STARTUP_INFO_BEGIN",
+        "_NET_STARTUP_INFO",
     };
     static_assert(std::size(names) * sizeof(Atom) == sizeof(Atoms), "one name for each atom");
     Atom a[std::size(names)];
     XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, a);
-    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+    return {a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6],  a[7],
+            a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]};
 }
 
 // The primary monitor as RandR names it (else the first one); the whole screen where the server
@@ -323,11 +328,6 @@ void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     XFlush(display_.get());
 }
 
-unsigned X11WindowSystem::StartProgram(const std::string& commandLine, unsigned /*showCommand*/) {
-    // X11 cannot tell another program how to show its windows; the show command has no meaning.
-    return StartProcess(commandLine);
-}
-
 // ---- timers -------------------------------------------------------------------------------
 
 // Each running timer is a POSIX timer that queues a signal when it falls due. The kernel keeps
@@ -413,6 +413,7 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
         case ButtonRelease: {
             const XButtonEvent& e = event.xbutton;
             if (e.button >= 4 && e.button <= 7) return std::nullopt;  // the wheel, not a button
+            lastInputTime_ = e.time;
             return PointerEvent(event.type == ButtonPress ? Kind::ButtonDown : Kind::ButtonUp, e.x,
                                 e.y, int(e.button));
         }

@@ -3,6 +3,9 @@
 // Include it before any other X header: it puts away Xlib macros that would hide our names.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +28,10 @@ inline constexpr unsigned long kNoResource = None;
 
 namespace vcl::x11 {
 
+// How long a start waits at most for the started program to come up: the time Windows allows
+// its own start call.
+inline constexpr std::chrono::milliseconds kStartWaitLimit = std::chrono::seconds(30);
+
 class X11WindowSystem : public WindowSystem {
 public:
     // Opens the display DISPLAY names; throws EOutOfResources when there is none.
@@ -42,11 +49,16 @@ public:
     void MessageBox(const std::string& caption, const std::string& text) override;
     unsigned StartProgram(const std::string& commandLine, unsigned showCommand) override;
 
+    // Only for tests of the time limit, which cannot wait for the real one; the launcher never
+    // calls it.
+    void SetStartWaitLimit(std::chrono::milliseconds limit) { startWaitLimit_ = limit; }
+
 private:
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, motifWmHints, netWmName, utf8String, netWmIcon, netWmPid,
             netWmState, netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmWindowType,
-            netWmWindowTypeDialog;
+            netWmWindowTypeDialog, netClientList, netActiveWindow, netStartupInfoBegin,
+            netStartupInfo;
     };
     static Atoms InternAtoms(Display* display);
 
@@ -67,6 +79,13 @@ private:
     // Reads what the signals brought: timer ticks are queued, an end request returns true.
     bool TakeSignal();
     void Sleep(int timeoutMs);
+
+    // Around a start: what is watched while the started program comes up, and the wait itself
+    // (X11StartWait.cpp says what counts as up).
+    void WatchStart(bool on);
+    void WaitForStartedProgram(pid_t session, const std::string& startupId);
+    bool IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId);
+    bool ShowsWindowOf(Window window, pid_t session, int depth);
 
     // Bitmaps to the screen, converted to the visual's pixels.
     void PutImage(Window target, const TBitmap& bitmap, const Rect& area);
@@ -89,7 +108,13 @@ private:
     bool fixedSize_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
     const TBitmap* lastFrame_ = nullptr;  // repaints the main window while a box is up
-    bool closePending_ = false;           // an end request that came while a box was up
+    bool closePending_ = false;           // an end request that came while a box or a start was up
+    unsigned long lastInputTime_ = 0;     // server time of the last click, for start-up ids
+    std::chrono::milliseconds startWaitLimit_ = kStartWaitLimit;
+    int starts_ = 0;
+    long watchedEvents_ = 0;                      // the main window's events before a start
+    std::map<Window, std::string> startupTexts_;  // start-up messages still arriving, by sender
+    std::vector<XEvent> heldEvents_;              // the main window's, kept for after the wait
 
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
