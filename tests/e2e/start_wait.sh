@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# After Install the launcher keeps its pending look until the installer is up, then ends: a
+# table of stand-in installers that come up in each way the launcher watches for, under openbox.
+# Arguments: AUTORUN XCLOSE X11_PROBE STANDIN_INSTALLER AUTORUN_SHORT_WAIT
+source "$(dirname "$0")/lib.sh" "$@"
+STANDIN=$(realpath "${4:?the stand-in installer is the fourth argument}")
+SHORT_WAIT=$(realpath "${5:?the short-wait launcher is the fifth argument}")
+
+"$(dirname "$AUTORUN")/render_form" --pending "$WORK/pending.png"
+start_x 1024x768
+start_wm
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# setup_script BODY — the medium's system/setup.exe becomes a shell script with that body; the
+# stand-in writes what it did to $WORK/standin.log.
+setup_script() {
+    rm -f "$WORK/standin.log"
+    printf '#!/bin/sh\n%s\n' "$1" >"$MEDIUM/system/setup.exe"
+    chmod +x "$MEDIUM/system/setup.exe"
+}
+
+# standin_at WHAT — when (ms since the epoch) the stand-in did WHAT; empty if it has not.
+standin_at() {
+    local what at
+    while read -r what at; do
+        [[ $what == "$1" ]] && echo $((at / 1000000)) && return
+    done <"$WORK/standin.log" 2>/dev/null || true
+}
+
+# click_install [LAUNCHER [ARGUMENTS]] — starts the medium's launcher (or another copy beside
+# it), clicks Install; CLICKED is when (ms).
+click_install() {
+    (($# > 0)) || set -- "$MEDIUM/autorun"
+    launch "$@"
+    window=$(wait_window autorun)
+    click "$window" 190 370
+    CLICKED=$(now_ms)
+}
+
+# wait_end LIMIT_MS — waits for the launcher to end (at most LIMIT_MS after the click); ENDED is
+# when (ms), CODE its exit code.
+wait_end() {
+    local watchdog
+    (sleep "$(($1 / 1000 + 1))" && kill "$APP_PID" 2>/dev/null) &
+    watchdog=$!
+    CODE=0
+    wait "$APP_PID" || CODE=$?
+    ENDED=$(now_ms)
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    APP_PID=""
+    ((ENDED - CLICKED <= $1)) || fail "the launcher still ran $(($1 / 1000 + 1)) s after the click"
+}
+
+# between VALUE LOW HIGH WHAT
+between() {
+    (($1 >= $2 && $1 <= $3)) || fail "$4: $1 ms, not within $2..$3 ms"
+    echo "ok: $4: $1 ms (within $2..$3)"
+}
+
+make_medium
+# The test-only launcher with the short limit, named autorun too, beside the same installer.
+mkdir "$WORK/short" && ln -s "$MEDIUM/system" "$WORK/short/system"
+cp "$SHORT_WAIT" "$WORK/short/autorun"
+log=$WORK/standin.log
+
+# The installer's window comes 1.5 s after its start: meanwhile the window keeps its pending
+# look; the launcher ends within 0.3 s of the mapping.
+setup_script "exec '$STANDIN' '$log' map 1500"
+click_install
+sleep 0.3
+expect_shows "$window" "$WORK/pending.png" "pending look while the installer comes up"
+[[ -z $(standin_at map) ]] || fail "the installer's window came before the pending look was checked"
+wait_end 5000
+expect_eq "$CODE" 0 "exit code once the installer's window is up"
+[[ -n $(standin_at map) ]] || fail "the launcher ended, but the installer never mapped its window"
+between "$((ENDED - $(standin_at map)))" -50 300 "installer's window mapped → launcher gone"
+
+# Clicks during the wait (Install again, the top row of its area, Exit) start nothing and end
+# nothing: the launcher waits on for the installer, started once.
+setup_script "exec '$STANDIN' '$log' map 4000"
+click_install
+click "$window" 190 370
+click "$window" 190 344
+click "$window" 440 370
+sleep 0.3
+[[ -z $(standin_at map) ]] || fail "the installer's window came before the clicks were done"
+kill -0 "$APP_PID" 2>/dev/null || fail "a click during the wait ended the launcher"
+echo "ok: clicks during the wait did not end the launcher"
+expect_shows "$window" "$WORK/pending.png" "pending look after clicks during the wait"
+wait_end 8000
+expect_eq "$CODE" 0 "clicks during the wait: exit code"
+between "$((ENDED - $(standin_at map)))" -50 300 "clicks during the wait: window mapped → launcher gone"
+expect_eq "$(grep -c started "$log")" 1 "installers started by Install and three clicks"
+
+# Each other way of coming up: what setup.exe does, and what the stand-in notes when it is up
+# (none: the click) — the launcher ends within 0.3 s of that (0.7 s of a click).
+cases=(
+    "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map"
+    "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify"
+    "exits at once, no window|exit 0|"
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r what body up <<<"$case"
+    setup_script "${body//\\&/&}"
+    click_install
+    wait_end 8000
+    expect_eq "$CODE" 0 "$what: exit code"
+    if [[ -n $up ]]; then
+        [[ -n $(standin_at "$up") ]] || fail "$what: the launcher ended before the installer was up"
+        between "$((ENDED - $(standin_at "$up")))" -50 300 "$what: installer up → launcher gone"
+    else
+        between "$((ENDED - CLICKED))" 0 700 "$what: click → launcher gone"
+    fi
+done
+
+# One that never comes up: the launcher ends at its time limit (1.5 s in the test-only copy;
+# the shipped one waits 30 s), with the installer still running.
+setup_script "exec '$STANDIN' '$log' stay 0 4000"
+click_install "$WORK/short/autorun" 1500
+sleep 0.5
+expect_shows "$window" "$WORK/pending.png" "pending look while nothing comes up"
+wait_end 6000
+expect_eq "$CODE" 0 "never up: exit code"
+between "$((ENDED - $(standin_at started)))" 1450 2100 "never up: installer started → launcher gone (limit 1.5 s)"
+pgrep -f "$STANDIN .* stay" >/dev/null || fail "the installer did not run on after the limit"
+echo "ok: the installer runs on after the launcher"
+
+# A close request or SIGTERM during the wait ends the launcher at once, with exit code 0; the
+# installer runs on and comes up by itself.
+for request in close TERM; do
+    setup_script "exec '$STANDIN' '$log' map 1500"
+    click_install
+    sleep 0.4
+    if [[ $request == close ]]; then send_close "$window"; else kill -TERM "$APP_PID"; fi
+    asked=$(now_ms)
+    wait_end 5000
+    expect_eq "$CODE" 0 "$request during the wait: exit code"
+    between "$((ENDED - asked))" 0 300 "$request during the wait → launcher gone"
+    wait_window installer >/dev/null
+    echo "ok: $request during the wait: the installer came up by itself"
+done
