@@ -239,6 +239,10 @@ ProcessStat ReadStat(const char* pid) {
     return stat;
 }
 
+struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 }  // namespace
 
 // Takes no show command: X11 has none for a started program, so none is passed on.
@@ -265,20 +269,21 @@ pid_t SessionOf(pid_t process) {
 }
 
 bool SessionRuns(pid_t session) {
-    int status;
-    ::waitpid(session, &status, WNOHANG);  // not ours, or still running: nothing happens
-    struct CloseDir {
-        void operator()(DIR* dir) const { ::closedir(dir); }
-    };
     std::unique_ptr<DIR, CloseDir> proc(::opendir("/proc"));
-    if (!proc) return false;
-    while (const dirent* entry = ::readdir(proc.get())) {
+    bool runs = false;
+    while (proc && !runs) {
+        const dirent* entry = ::readdir(proc.get());
+        if (!entry) break;
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
         // A zombie has ended: only its parent has yet to hear of it.
         ProcessStat stat = ReadStat(entry->d_name);
-        if (stat.session == session && stat.state != 'Z') return true;
+        runs = stat.session == session && stat.state != 'Z';
     }
-    return false;
+    // Not our child, or still running: nothing happens. Asked after the scan, so a leader that
+    // ended during it is reaped too.
+    int status;
+    ::waitpid(session, &status, WNOHANG);
+    return runs;
 }
 
 }  // namespace vcl
