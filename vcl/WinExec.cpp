@@ -15,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "vcl/Forms.h"
@@ -225,16 +224,22 @@ struct ProcessStat {
     pid_t session = -1;
 };
 
+// Read with plain open and read: the C++ streams would bring their locale machinery into the
+// launcher for this alone.
 ProcessStat ReadStat(const char* pid) {
-    std::ifstream file(std::string("/proc/") + pid + "/stat");
-    std::string line;
+    char path[64], text[1024];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
     ProcessStat stat;
-    if (!std::getline(file, line)) return stat;
-    std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return stat;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return stat;
+    ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return stat;
+    text[length] = '\0';
+    const char* close = std::strrchr(text, ')');
+    if (!close) return stat;
     long parent = 0, group = 0, session = -1;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld %ld", &stat.state, &parent, &group,
-                    &session) == 4)
+    if (std::sscanf(close + 1, " %c %ld %ld %ld", &stat.state, &parent, &group, &session) == 4)
         stat.session = pid_t(session);
     return stat;
 }
