@@ -312,7 +312,6 @@ TEST_F(StartProcessTest, SessionRunsWhileAnyOfItsProcessesDoes) {
         fs::permissions(dir_.path / "setup.exe", fs::perms::owner_all);
         pid_t started = -1;
         ASSERT_GT(StartProcess("setup.exe", {}, &started), 31u);
-        EXPECT_EQ(SessionOf(started), started);  // the program leads its own session
         milliseconds took = UntilSessionEnds(started);
         EXPECT_GE(took, c.atLeast);
         EXPECT_LE(took, c.atMost);
@@ -320,6 +319,18 @@ TEST_F(StartProcessTest, SessionRunsWhileAnyOfItsProcessesDoes) {
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(started))) << "pid " << started;
         EXPECT_EQ(SessionOf(started), -1);
     }
+}
+
+TEST_F(StartProcessTest, SessionOfTellsTheSessionOfARunningProcess) {
+    std::ofstream(dir_.path / "setup.exe") << "#!/bin/sh\nsleep 1\n";
+    fs::permissions(dir_.path / "setup.exe", fs::perms::owner_all);
+    pid_t started = -1;
+    ASSERT_GT(StartProcess("setup.exe", {}, &started), 31u);
+    EXPECT_EQ(SessionOf(started), started);  // the program leads a session of its own
+    EXPECT_EQ(SessionOf(getpid()), getsid(0));
+    kill(started, SIGKILL);
+    UntilSessionEnds(started);
+    EXPECT_EQ(SessionOf(started), -1);
 }
 
 TEST_F(StartProcessTest, ProgramInheritsNoOtherDescriptor) {

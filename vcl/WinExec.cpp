@@ -274,6 +274,9 @@ pid_t SessionOf(pid_t process) {
 }
 
 bool SessionRuns(pid_t session) {
+    // The leader still running is the common case, and the cheap one to tell: no scan of /proc.
+    int status;
+    if (::waitpid(session, &status, WNOHANG) == 0) return true;
     std::unique_ptr<DIR, CloseDir> proc(::opendir("/proc"));
     bool runs = false;
     while (proc && !runs) {
@@ -284,9 +287,8 @@ bool SessionRuns(pid_t session) {
         ProcessStat stat = ReadStat(entry->d_name);
         runs = stat.session == session && stat.state != 'Z';
     }
-    // Not our child, or still running: nothing happens. Asked after the scan, so a leader that
-    // ended during it is reaped too.
-    int status;
+    // A leader that is not our child (or ended during the scan) is looked at again: nothing
+    // happens to another's child, ours is reaped.
     ::waitpid(session, &status, WNOHANG);
     return runs;
 }

@@ -33,7 +33,7 @@ unsigned StartProcess(std::string_view commandLine, std::string_view startupId =
                       pid_t* started = nullptr);
 
 // Whether any process of that session still runs. The session's leader, when it is our child
-// and has ended, is reaped first, so it is not counted (nor left behind) as a zombie.
+// and has ended, is reaped, so it is not counted (nor left behind) as a zombie.
 bool SessionRuns(pid_t session);
 
 // The session of a running process; -1 when there is no such process.

@@ -28,11 +28,10 @@ standin_at() {
     done <"$WORK/standin.log" 2>/dev/null || true
 }
 
-# click_install [LAUNCHER [ARGUMENTS]] — starts the medium's launcher (or another copy beside
-# it), clicks Install; CLICKED is when (ms).
+# click_install [LAUNCHER] — starts the medium's launcher (or another copy beside it), clicks
+# Install; CLICKED is when (ms).
 click_install() {
-    (($# > 0)) || set -- "$MEDIUM/autorun"
-    launch "$@"
+    launch "${1:-$MEDIUM/autorun}"
     window=$(wait_window autorun)
     click "$window" 190 370
     CLICKED=$(now_ms)
@@ -118,7 +117,7 @@ done
 # One that never comes up: the launcher ends at its time limit (1.5 s in the test-only copy;
 # the shipped one waits 30 s), with the installer still running.
 setup_script "exec '$STANDIN' '$log' stay 0 4000"
-click_install "$WORK/short/autorun" 1500
+click_install "$WORK/short/autorun"
 sleep 0.5
 expect_shows "$window" "$WORK/pending.png" "pending look while nothing comes up"
 wait_end 6000

@@ -48,6 +48,7 @@ private:
 using OwnedWindow = XOwned<Window, XDestroyWindow>;
 using OwnedCursor = XOwned<Cursor, XFreeCursor>;
 using OwnedGC = XOwned<GC, XFreeGC>;
+using OwnedPixmap = XOwned<Pixmap, XFreePixmap>;
 
 class Fd {
 public:

@@ -58,13 +58,9 @@ void ConvertByMasks(const TBitmap& bitmap, const Rect& area, XImage& image) {
 
 }  // namespace
 
-// One request for the whole area: a compositing desktop shows a window's contents as they are
-// between two requests, so an area sent in parts (the pressed button, then the notice) could
-// reach the screen in two frames. Xlib still splits an image larger than the server takes at
-// once (16 MB with the BIG-REQUESTS extension, which every current server has).
-void X11WindowSystem::PutImage(Window target, const TBitmap& bitmap, const Rect& area) {
-    Rect part = Intersect(area, {0, 0, bitmap.Width(), bitmap.Height()});
-    if (part.Empty()) return;
+// Converts part of the bitmap into the image buffer and puts it at (x, y) of target.
+void X11WindowSystem::PutPart(Drawable target, const TBitmap& bitmap, const Rect& part, int x,
+                              int y) {
     Display* display = display_.get();
     ImagePtr image(XCreateImage(display, visual_, unsigned(depth_), ZPixmap, 0, nullptr,
                                 unsigned(part.w), unsigned(part.h), 32, 0));
@@ -79,8 +75,32 @@ void X11WindowSystem::PutImage(Window target, const TBitmap& bitmap, const Rect&
         ConvertXrgb32(bitmap, part, *image);
     else
         ConvertByMasks(bitmap, part, *image);
-    XPutImage(display, target, gc_.Get(), image.get(), 0, 0, part.x, part.y, unsigned(part.w),
+    XPutImage(display, target, gc_.Get(), image.get(), 0, 0, x, y, unsigned(part.w),
               unsigned(part.h));
+}
+
+// The window gets the whole area in one request: a compositing desktop shows a window as it is
+// between two requests, so an area sent in parts (the pressed button, then the notice) could
+// reach the screen in two frames. Converted in bands of rows, so our buffer stays small whatever
+// the size: an area taller than one band is put together in a pixmap on the server first, and
+// copied into the window at once.
+void X11WindowSystem::PutImage(Window target, const TBitmap& bitmap, const Rect& area) {
+    constexpr int kBandRows = 64;
+    Rect part = Intersect(area, {0, 0, bitmap.Width(), bitmap.Height()});
+    if (part.Empty()) return;
+    if (part.h <= kBandRows) {
+        PutPart(target, bitmap, part, part.x, part.y);
+        return;
+    }
+    Display* display = display_.get();
+    OwnedPixmap staging(display, XCreatePixmap(display, target, unsigned(part.w), unsigned(part.h),
+                                               unsigned(depth_)));
+    for (int top = part.y; top < part.y + part.h; top += kBandRows) {
+        Rect band{part.x, top, part.w, std::min(kBandRows, part.y + part.h - top)};
+        PutPart(staging.Get(), bitmap, band, 0, top - part.y);
+    }
+    XCopyArea(display, staging.Get(), target, gc_.Get(), 0, 0, unsigned(part.w), unsigned(part.h),
+              part.x, part.y);
 }
 
 }  // namespace vcl::x11

@@ -24,11 +24,6 @@
 #include "vcl/WinExec.h"
 
 namespace vcl {
-
-std::unique_ptr<WindowSystem> CreatePlatformWindowSystem() {
-    return std::make_unique<x11::X11WindowSystem>();
-}
-
 namespace x11 {
 namespace {
 
@@ -138,7 +133,11 @@ X11WindowSystem::X11WindowSystem() : display_(XOpenDisplay(nullptr)) {
         throw EOutOfResources("X display \"" + std::string(DisplayString(display)) +
                               "\" has no true-colour visual");
     atoms_ = InternAtoms(display);
-    gc_ = OwnedGC(display, XCreateGC(display, RootWindow(display, screen_), 0, nullptr));
+    // No exposure events for copies: they come from a pixmap with every pixel defined.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    gc_ = OwnedGC(display,
+                  XCreateGC(display, RootWindow(display, screen_), GCGraphicsExposures, &values));
     signals_ = ReadSignals();
 }
 

@@ -89,6 +89,7 @@ private:
 
     // Bitmaps to the screen, converted to the visual's pixels.
     void PutImage(Window target, const TBitmap& bitmap, const Rect& area);
+    void PutPart(Drawable target, const TBitmap& bitmap, const Rect& part, int x, int y);
 
     // The message box's loop; returns when it is dismissed.
     void RunBox(Window box, TBitmap& face, const Rect& button);
