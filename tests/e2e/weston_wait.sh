@@ -33,7 +33,8 @@ loud() { printf '%s\n' "!!!!!!!! $*" | tee /dev/stderr; }
 start_weston() {
     command -v weston >/dev/null || { WHY="weston is not installed"; return 1; }
     export XDG_RUNTIME_DIR=$WORK/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    rm -f "$WORK/weston.log"
     weston --backend=x11-backend.so --use-pixman --xwayland --width=1024 --height=768 \
         --socket=autorun-wayland --idle-time=0 --log="$WORK/weston.log" >/dev/null 2>&1 &
     WESTON_PID=$!
@@ -48,7 +49,8 @@ start_weston() {
     return 1
 }
 
-if ! start_weston; then
+# Once more if it fails: weston gives up now and then while a busy machine starts its backend.
+if ! start_weston && ! { stop_weston && start_weston; }; then
     stop_weston
     loud "WESTON DID NOT RUN: $WHY"
     loud "ran instead: the same check on plain Xvfb $host with openbox, which composites nothing"
