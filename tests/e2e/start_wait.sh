@@ -29,12 +29,27 @@ standin_at() {
 }
 
 # click_install [LAUNCHER] — starts the medium's launcher (or another copy beside it), clicks
-# Install; CLICKED is when (ms).
+# Install; CLICKED is when (ms, just before the click).
 click_install() {
+    rm -f "$WORK/ended"
     launch "${1:-$MEDIUM/autorun}"
+    note_end "$APP_PID" &
     window=$(wait_window autorun)
-    click "$window" 190 370
     CLICKED=$(now_ms)
+    click "$window" 190 370
+}
+
+# note_end PID — writes when (ms) that process ended to $WORK/ended, watching its state: the
+# script may be busy elsewhere (a screenshot) just then, and an ended child stays as a zombie
+# until the script waits for it.
+note_end() {
+    local stat
+    while read -r stat 2>/dev/null <"/proc/$1/stat"; do
+        stat=${stat##*) }
+        [[ ${stat%% *} == Z ]] && break
+        sleep 0.02
+    done
+    now_ms >"$WORK/ended"
 }
 
 # wait_end LIMIT_MS — waits for the launcher to end (at most LIMIT_MS after the click); ENDED is
@@ -45,7 +60,11 @@ wait_end() {
     watchdog=$!
     CODE=0
     wait "$APP_PID" || CODE=$?
-    ENDED=$(now_ms)
+    for _ in $(seq 50); do
+        [[ -s $WORK/ended ]] && break
+        sleep 0.02
+    done
+    ENDED=$(<"$WORK/ended")
     kill "$watchdog" 2>/dev/null || true
     wait "$watchdog" 2>/dev/null || true
     APP_PID=""
@@ -69,8 +88,11 @@ log=$WORK/standin.log
 setup_script "exec '$STANDIN' '$log' map 1500"
 click_install
 sleep 0.3
+looked=$(now_ms)
 expect_shows "$window" "$WORK/pending.png" "pending look while the installer comes up"
-[[ -z $(standin_at map) ]] || fail "the installer's window came before the pending look was checked"
+mapped=$(standin_at map)
+[[ -z $mapped ]] || ((mapped > looked)) ||
+    fail "the installer's window came before the pending look was checked"
 wait_end 5000
 expect_eq "$CODE" 0 "exit code once the installer's window is up"
 [[ -n $(standin_at map) ]] || fail "the launcher ended, but the installer never mapped its window"
@@ -94,7 +116,8 @@ between "$((ENDED - $(standin_at map)))" -50 300 "clicks during the wait: window
 expect_eq "$(grep -c started "$log")" 1 "installers started by Install and three clicks"
 
 # Each other way of coming up: what setup.exe does, and what the stand-in notes when it is up
-# (none: the click) — the launcher ends within 0.3 s of that (0.7 s of a click).
+# (none: the click) — the launcher ends within 0.3 s of that (1 s of a click: a shell starts and
+# ends in between).
 cases=(
     "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map"
     "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify"
@@ -110,7 +133,7 @@ for case in "${cases[@]}"; do
         [[ -n $(standin_at "$up") ]] || fail "$what: the launcher ended before the installer was up"
         between "$((ENDED - $(standin_at "$up")))" -50 300 "$what: installer up → launcher gone"
     else
-        between "$((ENDED - CLICKED))" 0 700 "$what: click → launcher gone"
+        between "$((ENDED - CLICKED))" 0 1000 "$what: click → launcher gone"
     fi
 done
 

@@ -20,8 +20,8 @@
 namespace vcl::x11 {
 namespace {
 
-// Ended processes send no event: the session is looked for in /proc this often, and at once
-// when the started program itself ends.
+// The rest of a session sends no event when it ends: once the started program itself has ended,
+// the session is looked for in /proc this often.
 constexpr std::chrono::milliseconds kSessionScan{50};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
@@ -111,6 +111,8 @@ void X11WindowSystem::WatchStart(bool on) {
     XSelectInput(display, root, NoEventMask);
     if (window_) XSelectInput(display, window_.Get(), watchedEvents_);
     startupTexts_.clear();
+    framedClients_.clear();
+    askedWindows_.clear();
     // What the main window was told meanwhile (exposures, a new size) is its loop's again.
     for (auto event = heldEvents_.rbegin(); event != heldEvents_.rend(); ++event)
         XPutBackEvent(display, &*event);
@@ -134,21 +136,23 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
             closePending_ = true;
             return;
         }
+        // While the program itself runs (and says when it ends) its session runs too: nothing to
+        // look at, and no reason to wake up. After that, or without a way to hear of its end,
+        // the session is looked for now and then.
         Clock::time_point now = Clock::now();
-        if (now >= nextScan) {
+        if (!ended && now >= nextScan) {
             if (!SessionRuns(session)) return;
             nextScan = now + kSessionScan;
         }
         if (now >= deadline) return;
-        auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(std::min(deadline, nextScan) - now);
+        Clock::time_point wake = ended ? deadline : std::min(deadline, nextScan);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
         pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0},
                         {signals_.Get(), POLLIN, 0},
                         {ended.Get(), POLLIN, 0}};
         poll(fds, ended ? 3 : 2, int(left.count()));
-        if (fds[2].revents) {
-            // The program itself ended: look at its session now, and never again through an
-            // descriptor that stays readable.
+        if (ended && fds[2].revents) {
+            // The program itself ended; its descriptor would stay readable from now on.
             ended = Fd();
             nextScan = Clock::now();
         }
@@ -168,8 +172,19 @@ bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::
         return false;
     }
     switch (event.type) {
-        case MapNotify:
-            return event.xmap.event == root && ShowsWindowOf(event.xmap.window, session, 2);
+        case ReparentNotify: {
+            // A window manager takes a new top-level into its frame before it maps the frame.
+            const XReparentEvent& e = event.xreparent;
+            if (e.event == root && e.parent != root)
+                framedClients_[TopLevelOf(e.parent)] = e.window;
+            return false;
+        }
+        case MapNotify: {
+            if (event.xmap.event != root) return false;
+            auto framed = framedClients_.find(event.xmap.window);
+            return ShowsWindowOf(
+                framed == framedClients_.end() ? event.xmap.window : framed->second, session);
+        }
         case PropertyNotify: {
             const XPropertyEvent& e = event.xproperty;
             if (e.window != root || e.state != PropertyNewValue) return false;
@@ -180,7 +195,7 @@ bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::
             if (e.atom == atoms_.netClientList) {
                 auto clients = Property32(display, root, e.atom, XA_WINDOW);
                 return std::any_of(clients.begin(), clients.end(), [&](unsigned long client) {
-                    return client != window_.Get() && ShowsWindowOf(client, session, 0);
+                    return client != window_.Get() && ShowsWindowOf(client, session);
                 });
             }
             return false;
@@ -205,21 +220,27 @@ bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::
     }
 }
 
-// Whether the window, or a client window within it (a window manager's frame holds one), was
-// put up by a process of the session.
-bool X11WindowSystem::ShowsWindowOf(Window window, pid_t session, int depth) {
+// Whether the window was put up by a process of the session. Each window is asked once: a
+// window manager lists its clients again at every change.
+bool X11WindowSystem::ShowsWindowOf(Window window, pid_t session) {
+    if (!askedWindows_.insert(window).second) return false;
+    auto pid = Property32(display_.get(), window, atoms_.netWmPid, XA_CARDINAL);
+    return !pid.empty() && InSession(pid[0], session);
+}
+
+// The child of the root window that holds window (a frame may nest a client a level deeper).
+Window X11WindowSystem::TopLevelOf(Window window) {
     Display* display = display_.get();
-    auto pid = Property32(display, window, atoms_.netWmPid, XA_CARDINAL);
-    if (!pid.empty()) return InSession(pid[0], session);
-    if (depth == 0) return false;
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = ShowsWindowOf(children[i], session, depth - 1);
-    if (children) XFree(children);
-    return found;
+    Window root = RootWindow(display, screen_);
+    for (int depth = 0; depth < 8; ++depth) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        window = parent;
+    }
+    return window;
 }
 
 }  // namespace vcl::x11

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ private:
     void WatchStart(bool on);
     void WaitForStartedProgram(pid_t session, const std::string& startupId);
     bool IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId);
-    bool ShowsWindowOf(Window window, pid_t session, int depth);
+    bool ShowsWindowOf(Window window, pid_t session);
+    Window TopLevelOf(Window window);
 
     // Bitmaps to the screen, converted to the visual's pixels.
     void PutImage(Window target, const TBitmap& bitmap, const Rect& area);
@@ -116,6 +118,8 @@ private:
     long watchedEvents_ = 0;                      // the main window's events before a start
     std::map<Window, std::string> startupTexts_;  // start-up messages still arriving, by sender
     std::vector<XEvent> heldEvents_;              // the main window's, kept for after the wait
+    std::map<Window, Window> framedClients_;      // a window manager's frame: the client in it
+    std::set<Window> askedWindows_;               // whose _NET_WM_PID was read in this wait
 
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
