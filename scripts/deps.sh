@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A needs=(
   # Compilers, the window system, pictures and text; the font that stands in for the notice's
   # Song face; libpng only for the render tool.
-  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-arphic-uming"
+  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-arphic-uming"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, and a compositor (weston, with XWayland) for the pending look.
   [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind weston xwayland"

@@ -31,27 +31,33 @@ inode=$(stat -c %i "$work/resources.cpp")
 "$rescomp" "$resources" "$work/resources.cpp"
 [[ $(stat -c %i "$work/resources.cpp") == "$inode" ]] || fail "unchanged output was rewritten"
 
+# The codings common image tools save in are all taken: each re-encoding of the shipped
+# background builds. (That each one also paints as libjpeg decodes it is a unit test.)
+for coding in "-progressive" "-sample 2x2" "-sample 2x1" "-grayscale" "-arithmetic" \
+              "-progressive -sample 2x2 -optimize"; do
+  copy=$(mktemp -d "$work/coding.XXXX")
+  cp -RL "$resources/." "$copy/"
+  djpeg -ppm "$resources/background.jpg" | cjpeg $coding > "$copy/background.jpg"
+  if "$rescomp" "$copy" "$copy/out.cpp" 2> "$copy/stderr"; then
+    echo "ok: background saved with cjpeg $coding builds"
+  else
+    fail "background saved with cjpeg $coding was refused: $(cat "$copy/stderr")"
+  fi
+done
+
 # Each case: a name, the command that spoils the copy, and what rescomp must say.
 cases=(
   "picture of the wrong size"
   "picture 140 57 -sample 1x1 > install-pressed.jpg"
   "install-pressed.jpg: 140 x 57 pixels, but Image4 is 135 x 57 and does not stretch: make the picture 135 x 57"
 
-  "subsampled picture"
-  "picture 135 57 -sample 2x2 > install-pressed.jpg"
-  "install-pressed.jpg: colour is subsampled"
-
-  "progressive picture"
-  "picture 640 480 -sample 1x1 -progressive > background.jpg"
-  "background.jpg: not baseline coded"
-
-  "grey picture"
-  "picture 640 480 -grayscale > background.jpg"
-  "background.jpg: 1 colour component:"
-
   "picture that is no JPEG"
   "echo garbage > background.jpg"
-  "Unit1.dfm line 26: bad value for Picture.Data of Image1 (TImage)"
+  "background.jpg: Cannot read JPEG picture: Not a JPEG file"
+
+  "CMYK picture"
+  "convert background.jpg -colorspace CMYK cmyk.jpg && mv cmyk.jpg background.jpg"
+  "background.jpg: Cannot read JPEG picture: the picture is in CMYK colour: save it in RGB colour"
 
   "picture cut short"
   "head -c 20000 background.jpg > cut.jpg && mv cut.jpg background.jpg"

@@ -55,6 +55,9 @@ struct Resource {
     const Bytes* bytes;
 };
 
+// Thrown through the definition reader once a fault has been said in a better place.
+struct AlreadyReported {};
+
 class ResourceCompiler {
 public:
     explicit ResourceCompiler(fs::path dir) : dir_(std::move(dir)) {}
@@ -96,6 +99,8 @@ private:
         try {
             vcl::ReadDefinition(*form_, text, TForm1::Published,
                                 [this](std::string_view name) { return LookUpPicture(name); });
+        } catch (const AlreadyReported&) {
+            return false;
         } catch (const vcl::EReadError& e) {
             Problem(kDefinitionFile, " " + e.Message());
             return false;
@@ -122,6 +127,13 @@ private:
                 Problem(file, ": missing or empty, but the window definition names it");
                 return {};
             }
+            try {
+                vcl::ReadJpegInfo(it->second);
+            } catch (const vcl::Exception& e) {
+                // Said here, naming the picture; the definition itself is not at fault.
+                Problem(file, ": " + e.Message());
+                throw AlreadyReported{};
+            }
             pictureOrder_.push_back(file);
         }
         int count = form_->ComponentCount();
@@ -134,34 +146,16 @@ private:
         for (const auto& [file, owner] : uses_) CheckPictureSize(file, *owner);
     }
 
-    // What every picture must be so that the program's decoder shows it as drawn.
+    // Any picture the linked libjpeg decodes to RGB ships; it is decoded whole here, as the
+    // window will decode it, so a damaged stream or a print-colour picture fails now and not
+    // on the user's screen.
     void CheckJpegFormat(const std::string& file) {
-        vcl::JpegInfo info;
         try {
-            info = vcl::ReadJpegInfo(pictures_.at(file));
-            // Decoded whole, as the window will: a damaged stream must fail here, not on screen.
             vcl::TJPEGImage picture;
             picture.LoadFromBytes(pictures_.at(file));
             picture.Bitmap();
         } catch (const vcl::Exception& e) {
-            return Problem(file, ": " + e.Message());
-        }
-        if (!info.jfif) Problem(file, ": no JFIF marker: save it as a JFIF JPEG file");
-        if (!info.baseline) {
-            Problem(file,
-                    ": not baseline coded (progressive, arithmetic or 12-bit): save it as "
-                    "a baseline JPEG");
-        }
-        if (info.components != 3) {
-            std::string count = std::to_string(info.components);
-            Problem(file, ": " + count +
-                              (info.components == 1 ? " colour component" : " colour components") +
-                              ": save it in colour, as 3 components (YCbCr)");
-        }
-        if (info.subsampled) {
-            Problem(file,
-                    ": colour is subsampled: save it without subsampling (4:4:4, "
-                    "cjpeg -sample 1x1)");
+            Problem(file, ": " + e.Message());
         }
     }
 

@@ -2,8 +2,10 @@
 // of a failure that escapes a handler.
 #include "vcl/Forms.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -156,6 +158,21 @@ std::string ProgramFileName() {
     return n > 0 ? std::string(path, std::size_t(n)) : std::string();
 }
 
+// A file manager may start us with standard streams closed. The next descriptor opened would
+// then take the place of one: the X connection as standard error, say, and the first line of a
+// diagnostic would be written into the protocol stream. Each closed one is /dev/null instead.
+void OpenClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the one just found closed.
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened > fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
@@ -178,6 +195,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    OpenClosedStandardStreams();  // before anything opens a file or a connection
     RegisterStandardClasses();
     if (title_.empty()) title_ = TitleFromFileName(ProgramFileName());
     if (!windowSystem_) windowSystem_ = CreatePlatformWindowSystem();

@@ -63,14 +63,12 @@ void ReadFacts(const jpeg_decompress_struct& cinfo, JpegInfo& info) {
     info.width = int(cinfo.image_width);
     info.height = int(cinfo.image_height);
     info.components = cinfo.num_components;
-    info.jfif = cinfo.saw_JFIF_marker;
-    // The 62 interface does not tell SOF0 from an 8-bit Huffman SOF1; both decode the same way.
-    info.baseline = !cinfo.progressive_mode && !cinfo.arith_code && cinfo.data_precision == 8;
-    info.subsampled = false;
-    for (int i = 1; i < cinfo.num_components; ++i)
-        if (cinfo.comp_info[i].h_samp_factor != cinfo.comp_info[0].h_samp_factor ||
-            cinfo.comp_info[i].v_samp_factor != cinfo.comp_info[0].v_samp_factor)
-            info.subsampled = true;
+}
+
+// Print colours (CMYK, or CMYK coded as YCCK) have no one true conversion to the screen's: such
+// a picture would show in colours nobody chose, so it is refused with a reason instead.
+bool PrintColours(J_COLOR_SPACE space) {
+    return space == JCS_CMYK || space == JCS_YCCK;
 }
 
 // Runs the library over pass->data. Nothing in this frame has a destructor, so error_exit may
@@ -95,6 +93,12 @@ bool RunLibrary(Pass* pass) {
     jpeg_read_header(&cinfo, TRUE);
     ReadFacts(cinfo, pass->info);
     if (pass->decode) {
+        if (PrintColours(cinfo.jpeg_color_space)) {
+            std::snprintf(trap.message, sizeof trap.message,
+                          "the picture is in CMYK colour: save it in RGB colour");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
         cinfo.scale_num = 1;
         cinfo.scale_denom = 1;
         cinfo.out_color_space = JCS_RGB;

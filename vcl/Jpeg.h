@@ -26,14 +26,11 @@ private:
     bool decoded_ = false;
 };
 
-// The facts the build checks about a picture it ships: read from the header alone.
+// What the header of a picture says, read without decoding it.
 struct JpegInfo {
     int width = 0;
     int height = 0;
     int components = 0;
-    bool jfif = false;
-    bool baseline = false;
-    bool subsampled = false;
 };
 JpegInfo ReadJpegInfo(std::span<const std::uint8_t> bytes);  // throws EInvalidGraphic
 

@@ -30,25 +30,29 @@ expect_eq() {
     echo "ok: $3: $1"
 }
 
-# start_x 1024x768 [DEPTH] — a fresh X server (any earlier one ends), on the first free
-# display, 24 bits deep unless told.
+# start_x 1024x768 [DEPTH [XVFB OPTIONS...]] — a fresh X server (any earlier one ends), on the
+# first free display, 24 bits deep unless told.
 start_x() {
     stop_x
-    local ready=$WORK/displayfd number=""
+    local ready=$WORK/displayfd number="" size=$1 depth=${2:-24}
+    shift $(($# > 1 ? 2 : 1))
     rm -f "$ready" && mkfifo "$ready"
     # -noreset: a launcher connecting just as the previous client left must find the server up.
-    Xvfb -displayfd 3 -screen 0 "${1}x${2:-24}" -nolisten tcp -noreset 3>"$ready" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset "$@" 3>"$ready" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     read -r -t 10 number <"$ready" || true
     [[ -n $number ]] || fail "Xvfb did not start: $(tail -n 3 "$WORK/xvfb.log")"
     export DISPLAY=:$number
 }
 
-# stop_x — the launcher, the window manager and the X server end, in that order.
+# stop_x — the launcher, the window manager and the X server end, in that order; one that
+# does not answer the request to end within 5 seconds (a hung launcher) is killed.
 stop_x() {
     for pid in "$APP_PID" "$WM_PID" "$XVFB_PID"; do
         if [[ -n $pid ]]; then
             kill "$pid" 2>/dev/null || true
+            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -KILL "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
         fi
     done

@@ -20,3 +20,14 @@ launch "$WORK/Setup-Helper.bin"
 window=$(wait_window Setup-helper)
 expect_eq "$(property "$window" _NET_WM_NAME)" '"Setup-helper"' "name of the renamed copy"
 expect_eq "$(property "$window" WM_CLASS)" '"Setup-helper", "Setup-helper"' "class of the renamed copy"
+
+# ICCCM's class hint is Latin-1: a name beyond it is folded there, while the UTF-8 name keeps it.
+send_close "$window"
+expect_exit 0 "exit code after a close request"
+cp "$AUTORUN" "$WORK/Café-安装.bin"
+launch "$WORK/Café-安装.bin"
+window=$(wait_window Café-安装)
+expect_eq "$(property "$window" _NET_WM_NAME)" '"Café-安装"' "UTF-8 name of a copy named in two scripts"
+# xprop shows the one byte of é in Latin-1 as octal 351.
+expect_eq "$(property "$window" WM_CLASS)" '"Caf\351-??", "Caf\351-??"' \
+    "class of a copy named in two scripts, in Latin-1"

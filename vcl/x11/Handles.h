@@ -49,6 +49,7 @@ using OwnedWindow = XOwned<Window, XDestroyWindow>;
 using OwnedCursor = XOwned<Cursor, XFreeCursor>;
 using OwnedGC = XOwned<GC, XFreeGC>;
 using OwnedPixmap = XOwned<Pixmap, XFreePixmap>;
+using OwnedColormap = XOwned<Colormap, XFreeColormap>;
 
 class Fd {
 public:

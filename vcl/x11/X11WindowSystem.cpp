@@ -47,12 +47,89 @@ int RecordError(Display*, XErrorEvent* error) {
     _exit(1);
 }
 
-std::string OpenFailure() {
+// Xlib writes a server's refusal (its reason: most often that our authorisation is missing
+// or wrong) to stderr by itself. It is caught here, so that the user reads one line saying
+// what happened, not a second one guessing that no server runs.
+Display* OpenDisplay(std::string& refusal) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return XOpenDisplay(nullptr);
+    std::fflush(stderr);
+    int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(ends[1], STDERR_FILENO);
+    Display* display = XOpenDisplay(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    close(ends[1]);
+    char text[512];
+    ssize_t n = read(ends[0], text, sizeof text - 1);
+    close(ends[0]);
+    for (char c : std::string_view(text, std::size_t(std::max<ssize_t>(n, 0)))) {
+        bool space = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (space && (refusal.empty() || refusal.back() == ' ')) continue;
+        refusal += space ? ' ' : c;
+    }
+    while (!refusal.empty() && refusal.back() == ' ') refusal.pop_back();
+    return display;
+}
+
+std::string OpenFailure(const std::string& refusal) {
     std::string name = XDisplayName(nullptr);
     if (name.empty())
         return "cannot open an X display: DISPLAY is not set (xvfb-run starts a virtual one)";
+    if (!refusal.empty()) return "X display \"" + name + "\" refused the connection: " + refusal;
     return "cannot open X display \"" + name +
            "\" (is an X server running there? xvfb-run starts a virtual one)";
+}
+
+const char* VisualClassName(int visualClass) {
+    static const char* const names[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                        "PseudoColor", "TrueColor", "DirectColor"};
+    return visualClass >= 0 && visualClass < 6 ? names[visualClass] : "unknown";
+}
+
+// The default visual when it is true colour; otherwise the deepest true-colour visual of the
+// screen (servers that default to a colour map often offer one beside it).
+XVisualInfo ChooseVisual(Display* display, int screen) {
+    XVisualInfo chosen{};
+    chosen.visual = DefaultVisual(display, screen);
+    chosen.depth = DefaultDepth(display, screen);
+    if (chosen.visual->c_class == TrueColor) return chosen;
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    std::unique_ptr<XVisualInfo, int (*)(void*)> visuals(
+        XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count), XFree);
+    if (!visuals || count == 0)
+        throw EOutOfResources("X display \"" + std::string(DisplayString(display)) +
+                              "\" offers no TrueColor visual (its default is " +
+                              std::to_string(chosen.depth) + "-bit " +
+                              VisualClassName(chosen.visual->c_class) +
+                              "): the launcher needs a TrueColor visual, best 24 bits deep");
+    const XVisualInfo* deepest = visuals.get();
+    for (int i = 1; i < count; ++i)
+        if (visuals.get()[i].depth > deepest->depth) deepest = visuals.get() + i;
+    return *deepest;
+}
+
+// ICCCM's strings (the class hint among them) are Latin-1: each character beyond it becomes a
+// question mark rather than bytes that would show as something else.
+std::string Latin1(std::string_view utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (length == 2 && lead >= 0xC2 && lead <= 0xC3 && i + 1 < utf8.size())
+            text += char(((lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+        else
+            text += length == 1 ? char(lead) : '?';
+        i += std::size_t(length);
+        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text;
 }
 
 std::string ErrorText(Display* display, int code) {
@@ -119,25 +196,30 @@ XSizeHints SizeHints(const Rect& bounds, bool fixedSize) {
 
 }  // namespace
 
-X11WindowSystem::X11WindowSystem() : display_(XOpenDisplay(nullptr)) {
-    if (!display_) throw EOutOfResources(OpenFailure());
+X11WindowSystem::X11WindowSystem() {
+    std::string refusal;
+    display_.reset(OpenDisplay(refusal));
+    if (!display_) throw EOutOfResources(OpenFailure(refusal));
     XSetErrorHandler(RecordError);
     XSetIOErrorHandler(LostConnection);
     Display* display = display_.get();
     // The connection must not be inherited by the programs we start.
     fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
     screen_ = DefaultScreen(display);
-    visual_ = DefaultVisual(display, screen_);
-    depth_ = DefaultDepth(display, screen_);
-    if (visual_->c_class != TrueColor)
-        throw EOutOfResources("X display \"" + std::string(DisplayString(display)) +
-                              "\" has no true-colour visual");
+    XVisualInfo visual = ChooseVisual(display, screen_);
+    visual_ = visual.visual;
+    depth_ = visual.depth;
+    Window root = RootWindow(display, screen_);
+    if (visual_ != DefaultVisual(display, screen_))
+        colormap_ = OwnedColormap(display, XCreateColormap(display, root, visual_, AllocNone));
     atoms_ = InternAtoms(display);
-    // No exposure events for copies: they come from a pixmap with every pixel defined.
+    // A drawing context for windows of our depth, which need not be the root window's; no
+    // exposure events for copies, which come from a pixmap with every pixel defined.
     XGCValues values{};
     values.graphics_exposures = False;
-    gc_ = OwnedGC(display,
-                  XCreateGC(display, RootWindow(display, screen_), GCGraphicsExposures, &values));
+    Pixmap sample = XCreatePixmap(display, root, 1, 1, unsigned(depth_));
+    gc_ = OwnedGC(display, XCreateGC(display, sample, GCGraphicsExposures, &values));
+    XFreePixmap(display, sample);
     signals_ = ReadSignals();
 }
 
@@ -197,11 +279,18 @@ OwnedWindow X11WindowSystem::CreateTopLevel(const Rect& bounds, long events) {
     attributes.background_pixmap = kNoResource;  // every pixel is ours to paint: no flash of a fill
     attributes.event_mask = events;
     attributes.cursor = CursorFor(CursorShape::Arrow);
+    unsigned long mask = CWBackPixmap | CWEventMask | CWCursor;
+    if (colormap_) {
+        // A visual other than the root's needs its own colour map and border pixel.
+        attributes.colormap = colormap_.Get();
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
     lastError = {};
     unsigned long serial = NextRequest(display);
-    Window window = XCreateWindow(display, RootWindow(display, screen_), bounds.x, bounds.y,
-                                  unsigned(bounds.w), unsigned(bounds.h), 0, depth_, InputOutput,
-                                  visual_, CWBackPixmap | CWEventMask | CWCursor, &attributes);
+    Window window =
+        XCreateWindow(display, RootWindow(display, screen_), bounds.x, bounds.y, unsigned(bounds.w),
+                      unsigned(bounds.h), 0, depth_, InputOutput, visual_, mask, &attributes);
     XSync(display, False);  // the refusal, if any, comes back as an error
     if (lastError.error_code != Success && lastError.serial >= serial)
         throw EOutOfResources("cannot create a window of " + std::to_string(bounds.w) + " x " +
@@ -218,7 +307,7 @@ void X11WindowSystem::DescribeToWindowManager(Window window, const std::string& 
     wm.input = True;
     wm.initial_state = NormalState;
     // The class names the program to window managers: (title, title with a capital).
-    std::string name = title, className = windowClass_;
+    std::string name = Latin1(title), className = Latin1(windowClass_);
     XClassHint classHint{name.data(), className.data()};
     // Set one by one: Xlib's all-in-one call loads its locale machinery first, which costs
     // more than the rest of start-up's window set-up together.

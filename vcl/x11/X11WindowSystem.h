@@ -101,6 +101,7 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     Atoms atoms_{};
+    OwnedColormap colormap_;  // only for a visual other than the default one
     OwnedGC gc_;
     OwnedCursor cursors_[2];
     Fd signals_;
