@@ -139,15 +139,16 @@ done
 
 # One that never comes up: the launcher ends at its time limit (1.5 s in the test-only copy;
 # the shipped one waits 30 s), with the installer still running.
-setup_script "exec '$STANDIN' '$log' stay 0 4000"
+setup_script "exec '$STANDIN' '$log' stay 0 6000"
 click_install "$WORK/short/autorun"
 sleep 0.5
 expect_shows "$window" "$WORK/pending.png" "pending look while nothing comes up"
 wait_end 6000
+standin=$(pgrep -f "$STANDIN .* stay") || fail "the installer did not run on after the limit"
+echo "ok: the installer runs on after the launcher"
+kill $standin
 expect_eq "$CODE" 0 "never up: exit code"
 between "$((ENDED - $(standin_at started)))" 1450 2100 "never up: installer started → launcher gone (limit 1.5 s)"
-pgrep -f "$STANDIN .* stay" >/dev/null || fail "the installer did not run on after the limit"
-echo "ok: the installer runs on after the launcher"
 
 # A close request or SIGTERM during the wait ends the launcher at once, with exit code 0; the
 # installer runs on and comes up by itself.
