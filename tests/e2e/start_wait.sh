@@ -3,14 +3,13 @@
 # table of stand-in installers that come up in each way the launcher watches for, under openbox.
 # Arguments: AUTORUN XCLOSE X11_PROBE STANDIN_INSTALLER AUTORUN_SHORT_WAIT
 source "$(dirname "$0")/lib.sh" "$@"
-STANDIN=$(realpath "${4:?the stand-in installer is the fourth argument}")
+source "$(dirname "$0")/start_wait_lib.sh"
 SHORT_WAIT=$(realpath "${5:?the short-wait launcher is the fifth argument}")
 
 "$(dirname "$AUTORUN")/render_form" --pending "$WORK/pending.png"
 start_x 1024x768
 start_wm
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # setup_script BODY — the medium's system/setup.exe becomes a shell script with that body; the
 # stand-in writes what it did to $WORK/standin.log.
@@ -18,14 +17,6 @@ setup_script() {
     rm -f "$WORK/standin.log"
     printf '#!/bin/sh\n%s\n' "$1" >"$MEDIUM/system/setup.exe"
     chmod +x "$MEDIUM/system/setup.exe"
-}
-
-# standin_at WHAT — when (ms since the epoch) the stand-in did WHAT; empty if it has not.
-standin_at() {
-    local what at
-    while read -r what at; do
-        [[ $what == "$1" ]] && echo $((at / 1000000)) && return
-    done <"$WORK/standin.log" 2>/dev/null || true
 }
 
 # click_install [LAUNCHER] — starts the medium's launcher (or another copy beside it), clicks
@@ -37,19 +28,6 @@ click_install() {
     window=$(wait_window autorun)
     CLICKED=$(now_ms)
     click "$window" 190 370
-}
-
-# note_end PID — writes when (ms) that process ended to $WORK/ended, watching its state: the
-# script may be busy elsewhere (a screenshot) just then, and an ended child stays as a zombie
-# until the script waits for it.
-note_end() {
-    local stat
-    while read -r stat 2>/dev/null <"/proc/$1/stat"; do
-        stat=${stat##*) }
-        [[ ${stat%% *} == Z ]] && break
-        sleep 0.02
-    done
-    now_ms >"$WORK/ended"
 }
 
 # wait_end LIMIT_MS — waits for the launcher to end (at most LIMIT_MS after the click); ENDED is

@@ -4,7 +4,7 @@
 # and the screenshots through the host Xvfb, as a user's eye sees weston's output.
 # Arguments: AUTORUN XCLOSE X11_PROBE STANDIN_INSTALLER AUTORUN_SHORT_WAIT
 source "$(dirname "$0")/lib.sh" "$@"
-STANDIN=$(realpath "${4:?the stand-in installer is the fourth argument}")
+source "$(dirname "$0")/start_wait_lib.sh"
 WESTON_PID=""
 stop_weston() {
     if [[ -n $WESTON_PID ]]; then
@@ -64,9 +64,11 @@ fi
 
 make_medium
 log=$WORK/standin.log
-printf '#!/bin/sh\nexec %q %q map 2500\n' "$STANDIN" "$log" >"$MEDIUM/system/setup.exe"
+printf '#!/bin/sh\nexec %q %q map 4000\n' "$STANDIN" "$log" >"$MEDIUM/system/setup.exe"
 
+rm -f "$WORK/ended"
 DISPLAY=$XWAYLAND launch "$MEDIUM/autorun"
+note_end "$APP_PID" &
 window=$(DISPLAY=$XWAYLAND wait_window autorun)
 read -r x y < <(DISPLAY=$XWAYLAND geometry "$window" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')
 echo "ok: the launcher's window is at +$x+$y of the output"
@@ -76,27 +78,29 @@ echo "ok: the launcher's window is at +$x+$y of the output"
 xdotool mousemove --window "$OUTPUT" $((x + 190)) $((y + 370)) click 1 \
     mousemove --window "$OUTPUT" 1000 700
 differing=""
-for _ in $(seq 15); do
+for _ in $(seq 30); do
+    looked=$(now_ms)
     screenshot "$OUTPUT" "$WORK/output.png"
-    mapped=$(grep -c '^map ' "$log" 2>/dev/null || true)
     differing=$(differing_pixels "$WORK/output.png" "$WORK/pending.png" "$changed" "+$x+$y")
     [[ $differing == 0 ]] && break
     sleep 0.1
 done
-[[ $mapped == 0 ]] || fail "the installer's window came before the pending look was seen"
 expect_eq "$differing" 0 "pixels of the pressed button and notice on the output that differ from the pending render (ready look: $ready_vs_pending)"
+mapped=$(standin_at map)
+[[ -z $mapped ]] || ((mapped > looked)) || fail "the installer's window came before the pending look was seen"
+echo "ok: the installer's window was not up yet when the pending look was seen"
 
-# The installer's window comes 2.5 s after its start; the launcher goes after it, not before.
-for _ in $(seq 60); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-ended=$(($(date +%s%N) / 1000000))
+# The installer's window comes 4 s after its start; the launcher goes after it, not before.
 code=0
 wait "$APP_PID" || code=$?
 APP_PID=""
 expect_eq "$code" 0 "exit code"
-read -r _ mapped_ns < <(grep '^map ' "$log") || fail "the launcher ended before the installer's window was mapped"
-gap=$((ended - mapped_ns / 1000000))
+for _ in $(seq 50); do
+    [[ -s $WORK/ended ]] && break
+    sleep 0.02
+done
+mapped=$(standin_at map)
+[[ -n $mapped ]] || fail "the launcher ended before the installer's window was mapped"
+gap=$(($(<"$WORK/ended") - mapped))
 ((gap >= -60 && gap <= 500)) || fail "installer's window mapped → launcher gone: $gap ms, not within -60..500"
-echo "ok: installer's window mapped → launcher gone: $gap ms (within -60..500, polled every 50 ms)"
+echo "ok: installer's window mapped → launcher gone: $gap ms (within -60..500)"
