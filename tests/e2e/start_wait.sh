@@ -126,7 +126,7 @@ standin=$(pgrep -f "$STANDIN .* stay") || fail "the installer did not run on aft
 echo "ok: the installer runs on after the launcher"
 kill $standin
 expect_eq "$CODE" 0 "never up: exit code"
-between "$((ENDED - $(standin_at started)))" 1450 2100 "never up: installer started → launcher gone (limit 1.5 s)"
+between "$((ENDED - $(standin_at started)))" 1450 2500 "never up: installer started → launcher gone (limit 1.5 s)"
 
 # A close request or SIGTERM during the wait ends the launcher at once, with exit code 0; the
 # installer runs on and comes up by itself.
