@@ -56,7 +56,7 @@ if ! start_weston && ! { stop_weston && start_weston; }; then
     loud "ran instead: the same check on plain Xvfb $host with openbox, which composites nothing"
     start_wm
     XWAYLAND=$host
-    OUTPUT=root
+    OUTPUT=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 else
     echo "ran: $(weston --version) (x11 backend, pixman renderer) in Xvfb $host, output window" \
         "$OUTPUT; the launcher on its XWayland $XWAYLAND ($(Xwayland -version 2>&1 | head -n 1))"
