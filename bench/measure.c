@@ -335,7 +335,7 @@ static long context_switches(pid_t pid) {
 typedef struct {
     char status[128];
     double paint_ms, cover_ms, pending_ms, start_ms, wakeups_s;
-    double notice_gap_ms;              /* the notice's damage after the pressed button's */
+    double notice_gap_ms;                /* the notice's damage after the pressed button's */
     double mapped_ms, gone_ms, shown_ms; /* wait mode: see click_install */
 } Result;
 
