@@ -115,6 +115,20 @@ for case in "${cases[@]}"; do
     fi
 done
 
+# The keyboard going to another program's window ends the wait too (a Wayland-native installer
+# window shows itself to X clients no other way): the installer here never comes up, and after
+# 1 s a window of a stranger, not of the installer's session, takes the keyboard.
+setup_script "exec '$STANDIN' '$log' stay 0 6000"
+click_install
+"$STANDIN" "$WORK/stranger.log" map 1000 2000 &
+stranger=$!
+wait_end 5000
+expect_eq "$CODE" 0 "keyboard to a stranger: exit code"
+at=$(grep '^map ' "$WORK/stranger.log" | cut -d' ' -f2) || fail "the stranger's window did not come"
+between "$((ENDED - at / 1000000))" -50 300 "keyboard to a stranger's window → launcher gone"
+kill "$(pgrep -f "$STANDIN .* stay")" "$stranger" 2>/dev/null || true
+wait "$stranger" 2>/dev/null || true
+
 # One that never comes up: the launcher ends at its time limit (1.5 s in the test-only copy;
 # the shipped one waits 30 s), with the installer still running.
 setup_script "exec '$STANDIN' '$log' stay 0 6000"
