@@ -2,9 +2,6 @@
 // of a failure that escapes a handler.
 #include "vcl/Forms.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 
 #include "vcl/ExtCtrls.h"
@@ -122,7 +119,7 @@ Point CenterOn(const Rect& monitor, int width, int height) {
 }
 
 std::string TitleFromFileName(std::string_view path) {
-    std::string_view name = path.substr(path.find_last_of('/') + 1);
+    std::string_view name = path.substr(path.find_last_of(kPathDelimiters) + 1);
     name = name.substr(0, name.find('.'));
     std::string title(name);
     for (std::size_t i = 1; i < title.size(); ++i)
@@ -150,12 +147,6 @@ void RegisterStandardClasses() {
 }
 
 namespace {
-std::string ProgramFileName() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
@@ -181,6 +172,7 @@ void TApplication::Initialize() {
     RegisterStandardClasses();
     if (title_.empty()) title_ = TitleFromFileName(ProgramFileName());
     if (!windowSystem_) windowSystem_ = CreatePlatformWindowSystem();
+    ShowCmd = windowSystem_->StartupShowCommand();
 }
 
 WindowSystem& TApplication::Platform() {
@@ -209,6 +201,7 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form, const TPublished& publ
     settings.bounds = {at.x, at.y, f.Width(), f.Height()};
     settings.borderless = f.BorderStyle() == bsNone;
     settings.title = title_;
+    settings.caption = f.Caption();
     if (auto icon = FindResource("MAINICON"); !icon.empty()) {
         IconImage image = ReadIcon(icon, 32);
         settings.iconWidth = image.width;

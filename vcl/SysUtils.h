@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -27,5 +28,15 @@ class EReadError : public Exception {
 class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
+
+// The program's own file, its full path in UTF-8; empty when the system does not say.
+std::string ProgramFileName();
+
+// The characters that end a directory in a path on this system.
+#ifdef _WIN32
+inline constexpr std::string_view kPathDelimiters = "\\/:";
+#else
+inline constexpr std::string_view kPathDelimiters = "/";
+#endif
 
 }  // namespace vcl
