@@ -10,6 +10,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/Resources.h"
+#include "vcl/win32/Win32.h"
 
 namespace vcl {
 namespace {
@@ -36,10 +37,12 @@ TEST(Win32Resources, HoldTheResourceFilesAsTheyAre) {
     }
     std::vector<std::string> names;
     for (const ResourceEntry& entry : ProgramResources()) names.emplace_back(entry.name);
-    for (const char* name : {"TFORM1", "BACKGROUND.JPG", "INSTALL-PRESSED.JPG"})
+    for (const char* name : {"TFORM1", "BACKGROUND.JPG", "INSTALL-PRESSED.JPG", "MAINICON"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    // The icon is an icon group for the system, not data for the program.
-    EXPECT_TRUE(FindResource("MAINICON").empty());
+    // The icon, for the system as an icon group, for the layer as the file it came from.
+    EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), nullptr);
+    std::span<const std::uint8_t> icon = FindResource("MAINICON");
+    EXPECT_EQ(std::vector<std::uint8_t>(icon.begin(), icon.end()), FileBytes(dir + "autorun.ico"));
     EXPECT_TRUE(FindResource("Unit1.dfm").empty());
 }
 

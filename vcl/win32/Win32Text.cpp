@@ -14,6 +14,10 @@
 namespace vcl {
 namespace {
 
+// Song faces at small sizes are drawn from their bitmap strikes on Windows, sharp and in one
+// colour; an outline face standing in for one is drawn the same way, not smoothed.
+constexpr BYTE kQuality = NONANTIALIASED_QUALITY;
+
 struct CarriedFace {
     const char* resource;  // RCDATA name
     const wchar_t* family;
@@ -74,7 +78,7 @@ public:
             std::wstring face = FaceToUse(dc_, win32::Widen(font.Name), font.Charset);
             handle = CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                  font.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+                                 kQuality, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
             if (!handle) throw Exception("Cannot create the font \"" + font.Name + "\"");
         }
         SelectObject(dc_, handle);
