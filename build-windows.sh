@@ -11,10 +11,12 @@ scripts/deps.sh build windows
 cmake -S . -B build/windows/host -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
 cmake --build build/windows/host -j2 --target rescomp
 
+# Our code for size (-Os): the one file that ships stays small; the time goes to decoding the
+# pictures, and libjpeg-turbo keeps its own optimisation and SIMD code.
 for arch in i686 x86_64; do
   scripts/libjpeg-windows.sh "$arch"
   echo "== Windows $arch"
-  cmake -S . -B "build/windows/$arch" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "build/windows/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="cmake/$arch-w64-mingw32.cmake" \
     -DAUTORUN_JPEG_PREFIX="$PWD/build/windows/deps/$arch" \
     -DAUTORUN_HOST_RESCOMP="$PWD/build/windows/host/rescomp" >/dev/null

@@ -21,8 +21,9 @@ __asm__(
     ".global background_jpg_end\n"
     "background_jpg_end:\n"
     ".previous\n");
-extern const unsigned char background_jpg[];
-extern const unsigned char background_jpg_end[];
+/* Named as the assembler named them, on targets that prefix C names too (32-bit Windows). */
+extern const unsigned char background_jpg[] __asm__("background_jpg");
+extern const unsigned char background_jpg_end[] __asm__("background_jpg_end");
 
 /* A corrupt picture must not take the process down through libjpeg's default exit(). */
 static void fail(j_common_ptr cinfo) {

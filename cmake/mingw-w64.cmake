@@ -20,5 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Each function and datum in a section of its own, and the unused ones left out at the link:
+# libjpeg-turbo's SIMD dispatch names its encoders too, which a decoder never calls.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")
 # Programs built here run under Wine when CMake or CTest runs them.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${AUTORUN_WINE})

@@ -10,9 +10,11 @@ root=$PWD
 prefix=$root/build/windows/deps/$arch
 sources=$root/build/windows/deps/source
 
-# The stamp names the source version it was built from: a new Debian release rebuilds.
+# The stamp names the source version and this recipe: a new Debian release or a change here
+# rebuilds.
+recipe=$(sha256sum "$0" | cut -c1-16)
 version=$(cat "$sources/version" 2>/dev/null || true)
-if [[ -n $version && -f $prefix/stamp && $(cat "$prefix/stamp") == "$version" ]]; then
+if [[ -n $version && -f $prefix/stamp && $(cat "$prefix/stamp") == "$version $recipe" ]]; then
   exit 0
 fi
 
@@ -67,4 +69,4 @@ cp "$prefix/build/libjpeg.a" "$prefix/lib/"
 cp "$sources/tree/jpeglib.h" "$sources/tree/jmorecfg.h" "$sources/tree/jerror.h" \
   "$prefix/build/jconfig.h" "$prefix/include/"
 rm -rf "$prefix/build"
-echo "$version" >"$prefix/stamp"
+echo "$version $recipe" >"$prefix/stamp"

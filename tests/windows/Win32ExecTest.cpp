@@ -50,8 +50,8 @@ TEST(StartProgram, AsksTheShellOnlyWhenElevationIsRequired) {
         {"bad format", 11, 193, true, nullptr, 11},
         {"out of resources", 0, 8, true, nullptr, 0},
         {"elevation required", 0, kElevationRequired, true, L"system\\setup.exe |  | 0", 33},
-        {"elevation refused by the user", 0, kElevationRequired, false,
-         L"system\\setup.exe |  | 0", 0},
+        {"elevation refused by the user", 0, kElevationRequired, false, L"system\\setup.exe |  | 0",
+         0},
     };
     for (const Case& c : cases) {
         System system;
@@ -60,8 +60,7 @@ TEST(StartProgram, AsksTheShellOnlyWhenElevationIsRequired) {
         system.shellStarts = c.shellStarts;
         current = &system;
         EXPECT_EQ(StartProgram("system\\setup.exe", 0, kStandIn), c.result) << c.name;
-        EXPECT_EQ(system.winExecCalls, std::vector<std::string>{"system\\setup.exe | 0"})
-            << c.name;
+        EXPECT_EQ(system.winExecCalls, std::vector<std::string>{"system\\setup.exe | 0"}) << c.name;
         std::vector<std::wstring> expected;
         if (c.shellCall) expected.push_back(c.shellCall);
         EXPECT_EQ(system.shellCalls, expected) << c.name;
@@ -87,8 +86,7 @@ TEST(StartProgram, GivesTheShellTheSameProgramArgumentsAndShowCommand) {
         system.lastError = kElevationRequired;
         current = &system;
         StartProgram(line.commandLine, line.show, kStandIn);
-        EXPECT_EQ(system.shellCalls, std::vector<std::wstring>{line.shellCall})
-            << line.commandLine;
+        EXPECT_EQ(system.shellCalls, std::vector<std::wstring>{line.shellCall}) << line.commandLine;
     }
     current = nullptr;
 }

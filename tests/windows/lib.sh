@@ -22,6 +22,13 @@ cleanup() {
     rm -rf "$WORK"
 }
 
+# start_x SIZE — as on Linux, with Wine's processes gone first: they keep the old screen's size.
+eval "$(declare -f start_x | sed '1s/start_x/start_new_x/')"
+start_x() {
+    wineserver -k 2>/dev/null || true
+    start_new_x "$@"
+}
+
 # probe ARGS — winprobe inside Wine; its output on stdout.
 probe() {
     "$WINE" "$PROBE_EXE" "$@" 2>/dev/null | tr -d '\r'
@@ -80,4 +87,32 @@ launch_medium() {
 win_to_unix() {
     local p=${1#[Zz]:}
     echo "${p//\\//}"
+}
+
+# FORM_X, FORM_Y, FORM — where the launcher's window is, from wait_form's description.
+locate_form() {
+    FORM=$(grep '^form' <<<"$1")
+    local rect
+    rect=$(field rect "$FORM")
+    FORM_X=${rect%%,*}
+    rect=${rect#*,}
+    FORM_Y=${rect%%,*}
+}
+
+# click_at X Y [REPEAT] — the left button pressed and released there, in the window's
+# coordinates. Wine takes a click where the pointer has first been seen to arrive.
+click_at() {
+    xdotool mousemove $((FORM_X + $1)) $((FORM_Y + $2))
+    sleep 0.2
+    xdotool click --repeat "${3:-1}" --delay 40 1
+}
+
+# shot FILE — the launcher's window as the screen shows it.
+shot() {
+    import -window root -crop "639x481+$FORM_X+$FORM_Y" +repage "$1"
+}
+
+# winepath_of PATH — a Unix path as Windows programs in the prefix name it.
+winepath_of() {
+    echo "Z:${1//\//\\}"
 }

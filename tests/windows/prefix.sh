@@ -19,15 +19,6 @@ start=$(date +%s%N)
 wineserver -w
 echo "prefix made in $(( ($(date +%s%N) - start) / 1000000 )) ms: $WINEPREFIX"
 
-# The i686 probe, run for real: it prints its usage and says 2 when 32-bit Wine works here.
-code=0
-reason=$(timeout 60 wine "$WINDOWS_BUILD/i686/tests/windows/winprobe.exe" 2>&1) || code=$?
-wineserver -k 2>/dev/null || true
-if [[ $code == 2 ]]; then
-    echo i686 >"$WINE_HOME/arch"
-else
-    echo "32-bit programs do not run on this machine (wine said: $(tail -n 1 <<<"$reason"))"
-    echo x86_64 >"$WINE_HOME/arch"
-fi
+runnable_arch "$WINDOWS_BUILD" 2>&1 >"$WINE_HOME/arch"
 arch=$(cat "$WINE_HOME/arch")
 echo "the Windows tests run the $arch build: $(wine_name "$arch")"

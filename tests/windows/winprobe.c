@@ -8,8 +8,8 @@
 #define UNICODE
 #define WIN32_LEAN_AND_MEAN
 #include <stdio.h>
-#include <string.h>
 #include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -31,12 +31,13 @@ static void Describe(const char* what, HWND w) {
     Utf8(text);
     printf(" class=");
     Utf8(cls);
-    printf(" rect=%ld,%ld,%ld,%ld client=%ldx%ld visible=%d iconic=%d zoomed=%d foreground=%d"
-           " icon=%d\n",
-           r.left, r.top, r.right - r.left, r.bottom - r.top, c.right, c.bottom,
-           IsWindowVisible(w) ? 1 : 0, IsIconic(w) ? 1 : 0, IsZoomed(w) ? 1 : 0,
-           GetForegroundWindow() == w ? 1 : 0,
-           (SendMessageW(w, WM_GETICON, ICON_BIG, 0) || GetClassLongPtrW(w, GCLP_HICON)) ? 1 : 0);
+    printf(
+        " rect=%ld,%ld,%ld,%ld client=%ldx%ld visible=%d iconic=%d zoomed=%d foreground=%d"
+        " icon=%d\n",
+        r.left, r.top, r.right - r.left, r.bottom - r.top, c.right, c.bottom,
+        IsWindowVisible(w) ? 1 : 0, IsIconic(w) ? 1 : 0, IsZoomed(w) ? 1 : 0,
+        GetForegroundWindow() == w ? 1 : 0,
+        (SendMessageW(w, WM_GETICON, ICON_BIG, 0) || GetClassLongPtrW(w, GCLP_HICON)) ? 1 : 0);
 }
 
 static HWND Form(void) {
@@ -90,8 +91,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!wcscmp(argv[1], L"start") && argc == 4) {
         STARTUPINFOW info;
-    memset(&info, 0, sizeof info);
-    info.cb = sizeof info;
+        memset(&info, 0, sizeof info);
+        info.cb = sizeof info;
         info.dwFlags = STARTF_USESHOWWINDOW;
         info.wShowWindow = (WORD)_wtoi(argv[2]);
         PROCESS_INFORMATION process;

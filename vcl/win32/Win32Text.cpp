@@ -26,7 +26,8 @@ struct CarriedFace {
 // The faces the launcher carries, for the Windows faces they stand in for.
 const CarriedFace* CarriedFor(std::wstring_view face) {
     static constexpr CarriedFace kSong{"FONT_SONG", L"Noto Serif CJK SC"};
-    if (face == L"宋体" || face == L"SimSun" || face == L"新宋体" || face == L"NSimSun") return &kSong;
+    if (face == L"宋体" || face == L"SimSun" || face == L"新宋体" || face == L"NSimSun")
+        return &kSong;
     return nullptr;
 }
 
@@ -55,9 +56,9 @@ std::wstring FaceToUse(HDC dc, const std::wstring& face, BYTE charset) {
     if (first) {
         std::span<const std::uint8_t> data = FindResource(carried->resource);
         DWORD count = 0;
-        it->second = !data.empty() &&
-                     AddFontMemResourceEx(const_cast<std::uint8_t*>(data.data()),
-                                          DWORD(data.size()), nullptr, &count) != nullptr;
+        it->second =
+            !data.empty() && AddFontMemResourceEx(const_cast<std::uint8_t*>(data.data()),
+                                                  DWORD(data.size()), nullptr, &count) != nullptr;
     }
     return it->second ? carried->family : face;
 }
@@ -76,9 +77,9 @@ public:
         HFONT& handle = fonts_[{font.Name, font.Height, font.Charset}];
         if (!handle) {
             std::wstring face = FaceToUse(dc_, win32::Widen(font.Name), font.Charset);
-            handle = CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 font.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 kQuality, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+            handle = CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.Charset,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, kQuality,
+                                 DEFAULT_PITCH | FF_DONTCARE, face.c_str());
             if (!handle) throw Exception("Cannot create the font \"" + font.Name + "\"");
         }
         SelectObject(dc_, handle);

@@ -71,11 +71,11 @@ Win32WindowSystem::Win32WindowSystem() : instance_(GetModuleHandleW(nullptr)) {
     // As the component library does: a window of no size with a caption, never seen itself,
     // whose button on the taskbar stands for the program. Timers tick to it.
     Rect monitor = PrimaryMonitor();
-    application_ = CreateWindowExW(0, kApplicationClass, L"",
-                                   WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
-                                       WS_MINIMIZEBOX,
-                                   monitor.x + monitor.w / 2, monitor.y + monitor.h / 2, 0, 0,
-                                   nullptr, nullptr, instance_, this);
+    application_ =
+        CreateWindowExW(0, kApplicationClass, L"",
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                        monitor.x + monitor.w / 2, monitor.y + monitor.h / 2, 0, 0, nullptr,
+                        nullptr, instance_, this);
     if (!application_) throw EOutOfResources("cannot create the application window");
 }
 
@@ -256,8 +256,7 @@ ShowCommand Win32WindowSystem::StartupShowCommand() {
 
 // ---- messages -----------------------------------------------------------------------------
 
-LRESULT CALLBACK Win32WindowSystem::ApplicationProc(HWND window, UINT message, WPARAM w,
-                                                    LPARAM l) {
+LRESULT CALLBACK Win32WindowSystem::ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) Attach(window, l);
     Win32WindowSystem* self = Owner(window);
     if (self && self->application_ == window) return self->ApplicationMessage(message, w, l);
@@ -282,8 +281,7 @@ LRESULT Win32WindowSystem::ApplicationMessage(UINT message, WPARAM w, LPARAM l) 
             return 0;
         case WM_SIZE:
             // The taskbar entry minimised or restored: the main window goes and comes with it.
-            if (form_ && formShown_)
-                ::ShowWindow(form_, w == SIZE_MINIMIZED ? SW_HIDE : SW_SHOWNA);
+            if (form_ && formShown_) ::ShowWindow(form_, w == SIZE_MINIMIZED ? SW_HIDE : SW_SHOWNA);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(w) != WA_INACTIVE && form_ && IsWindowVisible(form_)) SetFocus(form_);
@@ -348,14 +346,18 @@ LRESULT Win32WindowSystem::FormMessage(UINT message, WPARAM w, LPARAM l) {
             // Held until the release, so the release comes here even off the window.
             SetCapture(form_);
             PostMouse(Kind::ButtonDown, l,
-                      message == WM_LBUTTONDOWN ? 1 : message == WM_MBUTTONDOWN ? 2 : 3);
+                      message == WM_LBUTTONDOWN   ? 1
+                      : message == WM_MBUTTONDOWN ? 2
+                                                  : 3);
             return 0;
         case WM_LBUTTONUP:
         case WM_MBUTTONUP:
         case WM_RBUTTONUP:
             if (GetCapture() == form_) ReleaseCapture();
             PostMouse(Kind::ButtonUp, l,
-                      message == WM_LBUTTONUP ? 1 : message == WM_MBUTTONUP ? 2 : 3);
+                      message == WM_LBUTTONUP   ? 1
+                      : message == WM_MBUTTONUP ? 2
+                                                : 3);
             return 0;
         case WM_CLOSE:
             Post(Event(Kind::Close));
