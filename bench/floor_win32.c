@@ -1,7 +1,9 @@
 /* The floor on Windows: the least a Win32 program can do to show the start screen. The picture
    built in (as the launcher has it), decoded with libjpeg and stretched before the window
    exists, a borderless popup centred on the screen, one SetDIBitsToDevice on WM_PAINT. */
+#ifndef UNICODE
 #define UNICODE
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <string.h>
 #include <windows.h>

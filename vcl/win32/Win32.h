@@ -1,7 +1,7 @@
 // The Windows headers as this folder uses them: wide API, no min/max macros, and without the
 // macros that would rename the layer's own CreateWindow, MessageBox, FindResource and TextOut.
 // Include it after the layer's headers. Also the two conversions between UTF-8 (the layer's
-// text) and UTF-16 (the system's).
+// text) and UTF-16 (the system's), and the bitmap header both painting and text use.
 #pragma once
 
 #ifndef UNICODE
@@ -27,6 +27,18 @@
 #include <string_view>
 
 namespace vcl::win32 {
+
+// A 32-bit device-independent bitmap of width x height, rows top-down as the layer keeps them.
+inline BITMAPINFO TopDownBitmapInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 
 inline std::wstring Widen(std::string_view utf8) {
     if (utf8.empty()) return {};

@@ -102,13 +102,7 @@ private:
 class Surface {
 public:
     Surface(HDC dc, int width, int height) : dc_(dc) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
         void* bits = nullptr;
         bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!bitmap_) throw EOutOfResources("Cannot create a bitmap for text");

@@ -27,6 +27,12 @@ int SignedHigh(LPARAM l) {
     return int(short(HIWORD(l)));
 }
 
+// 1 left, 2 middle, 3 right, for a press or a release.
+int Button(UINT message) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) return 1;
+    return message == WM_MBUTTONDOWN || message == WM_MBUTTONUP ? 2 : 3;
+}
+
 Win32WindowSystem* Owner(HWND window) {
     return reinterpret_cast<Win32WindowSystem*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
@@ -147,13 +153,7 @@ void Win32WindowSystem::Draw(HDC dc, const TBitmap& frame, const Rect& wanted) {
         for (int x = 0; x < area.w; ++x, p += 3)
             *out++ = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = area.w;
-    info.bmiHeader.biHeight = -area.h;  // rows top-down, as the frame keeps them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo(area.w, area.h);
     SetDIBitsToDevice(dc, area.x, area.y, DWORD(area.w), DWORD(area.h), 0, 0, 0, UINT(area.h),
                       pixels_.data(), &info, DIB_RGB_COLORS);
 }
@@ -345,19 +345,13 @@ LRESULT Win32WindowSystem::FormMessage(UINT message, WPARAM w, LPARAM l) {
         case WM_RBUTTONDOWN:
             // Held until the release, so the release comes here even off the window.
             SetCapture(form_);
-            PostMouse(Kind::ButtonDown, l,
-                      message == WM_LBUTTONDOWN   ? 1
-                      : message == WM_MBUTTONDOWN ? 2
-                                                  : 3);
+            PostMouse(Kind::ButtonDown, l, Button(message));
             return 0;
         case WM_LBUTTONUP:
         case WM_MBUTTONUP:
         case WM_RBUTTONUP:
             if (GetCapture() == form_) ReleaseCapture();
-            PostMouse(Kind::ButtonUp, l,
-                      message == WM_LBUTTONUP   ? 1
-                      : message == WM_MBUTTONUP ? 2
-                                                : 3);
+            PostMouse(Kind::ButtonUp, l, Button(message));
             return 0;
         case WM_CLOSE:
             Post(Event(Kind::Close));
