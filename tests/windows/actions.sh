@@ -13,7 +13,7 @@ while IFS='|' read -r way starts; do
     case $way in
         "burst of clicks on Install") click_at 190 370 6 ;;
         Exit) click_at 440 370 ;;
-        "close request") probe close ;;
+        "close request") close_request ;;
         "end of session") probe endsession ;;
         Alt+F4) xdotool mousemove $((FORM_X + 300)) $((FORM_Y + 200)) && sleep 0.2 &&
             xdotool key alt+F4 ;;

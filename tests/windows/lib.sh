@@ -3,7 +3,7 @@
 # prefix.sh made for this test run, and the build that this machine can run.
 #   source "$(dirname "$0")/lib.sh" "$@"   # arguments: WINDOWS_BUILD_DIR PREFIX [RENDER_FORM]
 WINDOWS_BUILD=$(realpath "${1:?usage: $0 WINDOWS_BUILD_DIR PREFIX [RENDER_FORM]}")
-WINE_HOME=${2:?}
+WINE_HOME=$(realpath -m "${2:?}")
 RENDER_FORM=${3:-}
 [[ -f $WINE_HOME/arch ]] || { echo "FAIL: no Wine prefix in $WINE_HOME: prefix.sh makes it" >&2; exit 1; }
 ARCH=$(cat "$WINE_HOME/arch")
@@ -29,9 +29,22 @@ start_x() {
     start_new_x "$@"
 }
 
+# A step that fails without a word of its own still says where.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+
 # probe ARGS — winprobe inside Wine; its output on stdout.
 probe() {
     "$WINE" "$PROBE_EXE" "$@" 2>/dev/null | tr -d '\r'
+}
+
+# close_request — WM_CLOSE to the launcher's window, as a window's close button or a task list
+# sends it; asked again if the probe could not get it there.
+close_request() {
+    for _ in 1 2 3; do
+        probe close >/dev/null && return
+        sleep 0.3
+    done
+    fail "the close request could not be sent: $(probe windows || true)"
 }
 
 # field NAME LINE — the value of NAME=... in one line of winprobe's output.

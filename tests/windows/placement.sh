@@ -37,6 +37,6 @@ for screen in 1024x768 600x400; do
         done
         expect_eq "$differing" 0 "pixels of the first frame that differ from the render"
     fi
-    probe close
+    close_request
     expect_exit 0 "exit code after a close request"
 done

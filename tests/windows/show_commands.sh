@@ -20,7 +20,7 @@ while IFS='|' read -r show expected; do
     got+=" client=$(field client "$form") foreground=$(field foreground "$form")"
     got+=" entry iconic=$(field iconic "$application")"
     expect_eq "$got" "$expected" "show command $show"
-    probe close
+    close_request
     expect_exit 0 "exit code after show command $show"
 done <<'CASES'
 3|form visible=1 zoomed=1 client=1024x768 foreground=1 entry iconic=0

@@ -3,6 +3,7 @@
      winprobe close             a close request (WM_CLOSE) to the launcher's window
      winprobe endsession        the end of the user's session, as the system announces it
      winprobe box               the text and caption of a message box, if one is up
+     winprobe ok                presses the message box's OK button
      winprobe start SHOW EXE    starts EXE with STARTUPINFO asking for show command SHOW, waits
                                 for it and returns its exit code */
 #define UNICODE
@@ -88,6 +89,10 @@ int wmain(int argc, wchar_t** argv) {
         printf("\n");
         EnumChildWindows(box, PrintStatic, 0);
         return 0;
+    }
+    if (!wcscmp(argv[1], L"ok")) {
+        HWND box = FindWindowW(L"#32770", NULL);
+        return box && PostMessageW(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
     }
     if (!wcscmp(argv[1], L"start") && argc == 4) {
         STARTUPINFOW info;
