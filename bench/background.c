@@ -11,18 +11,25 @@
 #error "build with -DBACKGROUND_JPG=\"path/to/background.jpg\""
 #endif
 
-/* The file's bytes, placed in the executable by the assembler. */
-__asm__(
-    ".section .rodata\n"
-    ".global background_jpg\n"
-    "background_jpg:\n"
-    ".incbin \"" BACKGROUND_JPG
-    "\"\n"
-    ".global background_jpg_end\n"
-    "background_jpg_end:\n"
-    ".previous\n");
-extern const unsigned char background_jpg[];
-extern const unsigned char background_jpg_end[];
+/* The file's bytes, placed in the executable by the assembler. The assembler for Windows has no
+   .previous: it goes back to .text, where the compiler's own code starts anyway. */
+#ifdef _WIN32
+#define READ_ONLY_DATA ".section .rdata,\"dr\"\n"
+#define BACK ".text\n"
+#else
+#define READ_ONLY_DATA ".section .rodata\n"
+#define BACK ".previous\n"
+#endif
+__asm__(READ_ONLY_DATA
+        ".global background_jpg\n"
+        "background_jpg:\n"
+        ".incbin \"" BACKGROUND_JPG
+        "\"\n"
+        ".global background_jpg_end\n"
+        "background_jpg_end:\n" BACK);
+/* Named as the assembler named them, on targets that prefix C names too (32-bit Windows). */
+extern const unsigned char background_jpg[] __asm__("background_jpg");
+extern const unsigned char background_jpg_end[] __asm__("background_jpg_end");
 
 /* A corrupt picture must not take the process down through libjpeg's default exit(). */
 static void fail(j_common_ptr cinfo) {

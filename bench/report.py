@@ -2,7 +2,8 @@
 """Turns the benchmark's raw samples into its one table: medians per program, ratios to the floor,
 and the launcher's goals marked met or missed.
 
-usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--installer-ms MS] [--note TEXT]"""
+usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--installer-ms MS] [--note TEXT]
+                 [--title NAME=TITLE]..."""
 import argparse
 import csv
 import statistics
@@ -141,7 +142,11 @@ def main():
     parser.add_argument("--size", action="append", default=[], metavar="NAME=BYTES")
     parser.add_argument("--installer-ms", type=float, default=None)
     parser.add_argument("--note", default="")
+    parser.add_argument("--title", action="append", default=[], metavar="NAME=TITLE",
+                        help="another column title, e.g. floor=\"floor (Win32)\"")
     args = parser.parse_args()
+    titles = dict(s.split("=", 1) for s in args.title)
+    PROGRAMS[:] = [(p, titles.get(p, title)) for p, title in PROGRAMS]
     sizes = {name: int(value) for name, value in (s.split("=", 1) for s in args.size)}
     if args.note:
         print(args.note)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a step needs are installed: installs what is missing when run as
-# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts ...
+# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|windows ...
 set -euo pipefail
 
 declare -A needs=(
@@ -18,6 +18,11 @@ declare -A needs=(
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils"
   # libFuzzer with the sanitizers, and the symbolizer for readable crash reports (fuzz/run.sh).
   [fuzz]="clang-14 libclang-rt-14-dev llvm-14"
+  # The Windows build: the mingw-w64 cross compilers (posix threads, all linked statically),
+  # nasm for libjpeg-turbo's SIMD code and dpkg-dev to unpack its Debian source; Wine (32- and
+  # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
+  # GoogleTest's sources to build it for Windows.
+  [windows]="cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
 )
 
 wanted=()
@@ -40,5 +45,11 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "Installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (32-bit Wine) need it known to dpkg first.
+for pkg in "${missing[@]}"; do
+  arch=${pkg#*:}
+  [[ $arch == "$pkg" ]] && continue
+  dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+done
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

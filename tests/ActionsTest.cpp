@@ -7,11 +7,16 @@
 #include <functional>
 #include <string>
 
-#include "tests/FontFixtures.h"
 #include "tests/LauncherFixture.h"
-#include "vcl/Fonts.h"
 #include "vcl/Jpeg.h"
 #include "vcl/Resources.h"
+
+// Linux finds installed faces through fontconfig, and a test can hand it a folder of its own.
+#ifndef _WIN32
+#include "tests/FontFixtures.h"
+#include "vcl/Fonts.h"
+#define AUTORUN_FONT_FOLDERS 1
+#endif
 
 namespace {
 
@@ -218,7 +223,9 @@ int Occurrences(const std::string& text, const std::string& part) {
 // What fails to paint is left out and said once on stderr, however often it is painted again;
 // the rest of the pending look is painted, and the tick still starts the installer and ends.
 TEST_F(ActionsTest, APaintingFailureLeavesOutOnlyWhatFailed) {
+#ifdef AUTORUN_FONT_FOLDERS
     FontFolder folder({kSimSunFixture});
+#endif
     struct Case {
         const char* name;
         std::function<void()> spoil;
@@ -233,12 +240,14 @@ TEST_F(ActionsTest, APaintingFailureLeavesOutOnlyWhatFailed) {
              Form1->Image4->Picture()->SetGraphic(std::move(cut));
          },
          "Image4 is not shown: ", true, false},
+#ifdef AUTORUN_FONT_FOLDERS
         {"the notice's face is installed but cannot be opened",
          [&] {
              UseFontFolders(folder.List());
              std::ofstream(folder.Path() / "simsun.ttf", std::ios::trunc) << "not a face";
          },
          "Label1 is not shown: Cannot open the font file", false, true},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +264,9 @@ TEST_F(ActionsTest, APaintingFailureLeavesOutOnlyWhatFailed) {
         }
         Wait(10);
         std::string said = ::testing::internal::GetCapturedStderr();
+#ifdef AUTORUN_FONT_FOLDERS
         UseFontFolders(std::nullopt);
+#endif
         EXPECT_EQ(Occurrences(said, c.said), 1) << said;
         EXPECT_TRUE(ws->messageBoxes.empty());
         ASSERT_EQ(ws->starts.size(), 1u);

@@ -363,6 +363,9 @@ TEST_F(FormReaderTest, KeepsWhatItMadeWhenItFails) {
 
 // ---- the launcher's definition, as the program embeds it -------------------------------------
 
+// The table rescomp generates; on Windows windres builds the resources instead (see
+// tests/windows/Win32LayerTest.cpp).
+#ifndef _WIN32
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in) << path;
@@ -388,6 +391,7 @@ TEST(ProgramResources, HoldTheResourceFilesAsTheyAre) {
     EXPECT_FALSE(FindResource("MAINICON").empty());
     EXPECT_TRUE(FindResource("Unit1.dfm").empty());
 }
+#endif
 
 struct ControlRow {
     const char* name;

@@ -2,11 +2,6 @@
 // of a failure that escapes a handler.
 #include "vcl/Forms.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <set>
 
@@ -125,7 +120,7 @@ Point CenterOn(const Rect& monitor, int width, int height) {
 }
 
 std::string TitleFromFileName(std::string_view path) {
-    std::string_view name = path.substr(path.find_last_of('/') + 1);
+    std::string_view name = path.substr(path.find_last_of(kPathDelimiters) + 1);
     name = name.substr(0, name.find('.'));
     std::string title(name);
     for (std::size_t i = 1; i < title.size(); ++i)
@@ -153,27 +148,6 @@ void RegisterStandardClasses() {
 }
 
 namespace {
-std::string ProgramFileName() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
-// A file manager may start us with standard streams closed. The next descriptor opened would
-// then take the place of one: the X connection as standard error, say, and the first line of a
-// diagnostic would be written into the protocol stream. Each closed one is /dev/null instead.
-void OpenClosedStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is the one just found closed.
-        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened > fd) {
-            dup2(opened, fd);
-            close(opened);
-        }
-    }
-}
-
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
@@ -200,6 +174,7 @@ void TApplication::Initialize() {
     RegisterStandardClasses();
     if (title_.empty()) title_ = TitleFromFileName(ProgramFileName());
     if (!windowSystem_) windowSystem_ = CreatePlatformWindowSystem();
+    ShowCmd = windowSystem_->StartupShowCommand();
 }
 
 WindowSystem& TApplication::Platform() {
@@ -228,6 +203,7 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form, const TPublished& publ
     settings.bounds = {at.x, at.y, f.Width(), f.Height()};
     settings.borderless = f.BorderStyle() == bsNone;
     settings.title = title_;
+    settings.caption = f.Caption();
     if (auto icon = FindResource("MAINICON"); !icon.empty()) {
         IconImage image = ReadIcon(icon, 32);
         settings.iconWidth = image.width;

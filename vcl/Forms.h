@@ -101,7 +101,8 @@ public:
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
     void SetTitle(std::string title) { title_ = std::move(title); }
-    ShowCommand ShowCmd = ShowCommand::Normal;  // X11 has no show command: normal
+    // Set by Initialize from how the process was started (X11 has no show command: normal).
+    ShowCommand ShowCmd = ShowCommand::Normal;
 
     // The default report: a box captioned with the title, the message as its text.
     void ShowException(const Exception& e);

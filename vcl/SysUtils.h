@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -31,5 +32,19 @@ class EInvalidGraphic : public Exception {
 // A failure the user is not shown (a face, a glyph or a picture that could not be painted): one
 // line on stderr, the first time that message comes, however often it is painted again.
 void ReportOnce(const std::string& message);
+
+// The program's own file, its full path in UTF-8; empty when the system does not say.
+std::string ProgramFileName();
+
+// Standard streams that the starter left closed are opened on the null device, before anything
+// else opens a file or a connection (where the system hands descriptors out again).
+void OpenClosedStandardStreams();
+
+// The characters that end a directory in a path on this system.
+#ifdef _WIN32
+inline constexpr std::string_view kPathDelimiters = "\\/:";
+#else
+inline constexpr std::string_view kPathDelimiters = "/";
+#endif
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
-// The one narrow interface between the component layer and a window system: X11 now, an
-// off-screen one for tests, Win32 later. It serves exactly one top-level window.
+// The one narrow interface between the component layer and a window system: X11, Win32, and an
+// off-screen one for tests. It serves exactly one top-level window.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct WindowSettings {
     Rect bounds;             // outer = client rectangle, on the screen
     bool borderless = true;  // no frame, no caption, not resizable by the user
     std::string title;       // taskbar entry and window-manager name
+    std::string caption;     // the window's own text, where the system keeps one apart
     int iconWidth = 0;       // icon as 0xAARRGGBB, rows top-down
     int iconHeight = 0;
     std::vector<std::uint32_t> iconArgb;
@@ -57,9 +58,13 @@ public:
     virtual void MessageBox(const std::string& caption, const std::string& text) = 0;
     // Starts a program from a command line, with WinExec's meaning of arguments and result.
     virtual unsigned StartProgram(const std::string& commandLine, unsigned showCommand) = 0;
+    // How whoever started this process asked for its main window to be shown; a system that
+    // cannot be asked keeps the default.
+    virtual ShowCommand StartupShowCommand() { return ShowCommand::Normal; }
 };
 
-// The window system of this platform (X11 on Linux); throws EOutOfResources without a display.
+// The window system of this platform (X11 on Linux, Win32 on Windows); throws EOutOfResources
+// when it cannot be had.
 std::unique_ptr<WindowSystem> CreatePlatformWindowSystem();
 
 }  // namespace vcl

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds libjpeg-turbo (the version-62 interface) as a static library for one Windows target,
+# from Debian's own source package, with its SIMD code where nasm can build it. Kept in
+# build/windows/deps/<arch>/ behind a stamp, so the next run builds nothing.
+# Usage: scripts/libjpeg-windows.sh i686|x86_64
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch=$1
+root=$PWD
+prefix=$root/build/windows/deps/$arch
+sources=$root/build/windows/deps/source
+
+# The stamp names the source version and this recipe: a new Debian release or a change here
+# rebuilds.
+recipe=$(sha256sum "$0" | cut -c1-16)
+version=$(cat "$sources/version" 2>/dev/null || true)
+if [[ -n $version && -f $prefix/stamp && $(cat "$prefix/stamp") == "$version $recipe" ]]; then
+  exit 0
+fi
+
+# Debian's source of libjpeg-turbo, fetched once: a deb-src entry for the mirrors already
+# configured is added when there is none.
+has_deb_src() {
+  apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src
+}
+if [[ ! -f $sources/version ]]; then
+  if ! has_deb_src; then
+    [[ $(id -u) -eq 0 ]] || {
+      echo "libjpeg-windows.sh: no deb-src entry; run as root once to add one" >&2
+      exit 1
+    }
+    list=/etc/apt/sources.list.d/autorun-deb-src.sources
+    # Each deb822 stanza of binary packages again, for sources (same mirror, suites, keys).
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [[ $f == "$list" ]] && continue
+      awk 'BEGIN { RS = ""; ORS = "\n\n" }
+           /(^|\n)Types:[^\n]*deb([ \n]|$)/ { sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
+    done >"$list"
+    # One-line lists: each deb line again as deb-src.
+    if [[ -f /etc/apt/sources.list ]]; then
+      sed -n 's/^deb\(\s\)/deb-src\1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/autorun-deb-src.list
+    fi
+    while pgrep -x apt-get >/dev/null || pgrep -x dpkg >/dev/null; do sleep 2; done
+    apt-get update -qq
+  fi
+  rm -rf "$sources" && mkdir -p "$sources"
+  (cd "$sources" && apt-get source -qq -o APT::Sandbox::User=root libjpeg-turbo >/dev/null)
+  dir=$(find "$sources" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
+  [[ -n $dir ]] || { echo "libjpeg-windows.sh: apt-get source gave no libjpeg-turbo" >&2; exit 1; }
+  ln -sfn "$(basename "$dir")" "$sources/tree"
+  basename "$dir" >"$sources/version"
+  version=$(cat "$sources/version")
+fi
+
+echo "== libjpeg-turbo ($version) for $arch-w64-mingw32"
+rm -rf "$prefix"
+cmake -S "$sources/tree" -B "$prefix/build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
+  -DWITH_SIMD=ON -DREQUIRE_SIMD=OFF -DCMAKE_ASM_NASM_COMPILER=nasm >"$prefix.log" 2>&1 ||
+  { cat "$prefix.log" >&2; exit 1; }
+grep -E "SIMD extensions" "$prefix.log" || true
+cmake --build "$prefix/build" -j2 --target jpeg-static >>"$prefix.log" 2>&1 ||
+  { tail -n 40 "$prefix.log" >&2; exit 1; }
+# The library and the four headers of its interface, nothing else.
+mkdir -p "$prefix/lib" "$prefix/include"
+cp "$prefix/build/libjpeg.a" "$prefix/lib/"
+cp "$sources/tree/jpeglib.h" "$sources/tree/jmorecfg.h" "$sources/tree/jerror.h" \
+  "$prefix/build/jconfig.h" "$prefix/include/"
+rm -rf "$prefix/build"
+echo "$version $recipe" >"$prefix/stamp"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The ways to end under Wine, each with the medium's stand-in installer beside the launcher: a
+# burst of clicks on Install starts it once; Exit, a close request, Alt+F4 and the end of the
+# session start nothing. Every way ends with exit code 0.
+source "$(dirname "$0")/lib.sh" "$@"
+
+start_x 1024x768
+make_medium
+while IFS='|' read -r way starts; do
+    rm -f "$MEDIUM/system/starts.txt"
+    launch_medium
+    locate_form "$(wait_form)"
+    case $way in
+        "burst of clicks on Install") click_at 190 370 6 ;;
+        Exit) click_at 440 370 ;;
+        "close request") close_request ;;
+        "end of session") probe endsession ;;
+        Alt+F4) xdotool mousemove $((FORM_X + 300)) $((FORM_Y + 200)) && sleep 0.2 &&
+            xdotool key alt+F4 ;;
+    esac
+    expect_exit 0 "exit code after $way"
+    expect_starts "$starts" "installer starts after $way"
+done <<'CASES'
+burst of clicks on Install|1
+Exit|0
+close request|0
+end of session|0
+Alt+F4|0
+CASES

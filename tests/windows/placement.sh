@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The window under Wine: 639 x 481, borderless, placed by the integer centring rule on screens
+# larger and smaller than itself; its text stays Form1 while the taskbar entry (the application
+# window that owns it) carries the title and MAINICON; and its first frame is, pixel for pixel,
+# the off-screen render of the same window.
+source "$(dirname "$0")/lib.sh" "$@"
+
+"$RENDER_FORM" "$WORK/expected.png"
+for screen in 1024x768 600x400; do
+    start_x "$screen"
+    width=${screen%x*} height=${screen#*x}
+    launch "$WINE" "$BUILD/autorun.exe"
+    out=$(wait_form)
+    locate_form "$out"
+    application=$(grep '^application' <<<"$out")
+    x=$(((width - 639) / 2)) y=$(((height - 481) / 2))
+    expect_eq "$(field rect "$FORM")" "$x,$y,639,481" "window place and size on a $screen screen"
+    expect_eq "$(field client "$FORM")" 639x481 "client area on a $screen screen"
+    expect_eq "$(geometry "$(wait_window Form1)")" "$(printf '639x481%+d%+d' "$x" "$y")" "the X window on $screen"
+    expect_eq "$(field text "$FORM")" Form1 "the window's text"
+    expect_eq "$(field text "$application")" autorun "the taskbar entry's title"
+    # What a taskbar reads: the owned window stays off it, the entry has the title and icon.
+    entry=$(xdotool search --name '^autorun$' | head -n 1)
+    state=$(property "$(wait_window Form1)" _NET_WM_STATE)
+    [[ $state == *_NET_WM_STATE_SKIP_TASKBAR* ]] ||
+        fail "the window has a taskbar entry of its own: $state"
+    expect_eq "$(property "$entry" _NET_WM_NAME)" '"autorun"' "the taskbar entry's name"
+    expect_eq "$(icon_size "$entry")" 32x32 "the taskbar entry's icon size"
+    expect_eq "$(field foreground "$FORM")" 1 "the window is in front"
+    if [[ $screen == 1024x768 ]]; then
+        differing=""
+        for _ in $(seq 20); do
+            shot "$WORK/shown.png"
+            differing=$(differing_pixels "$WORK/shown.png" "$WORK/expected.png")
+            [[ $differing == 0 ]] && break
+            sleep 0.1
+        done
+        expect_eq "$differing" 0 "pixels of the first frame that differ from the render"
+    fi
+    close_request
+    expect_exit 0 "exit code after a close request"
+done

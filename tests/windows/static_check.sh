@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Both Windows executables, looked at without running them: machine type, a GUI program, only
+# DLLs every Windows has among the imports (no C++, gcc or pthread runtime DLL), and the
+# resources inside (icon, definition, pictures, version block, manifest). Also prints the size.
+# Usage: static_check.sh WINDOWS_BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+expect_eq() {
+    [[ $1 == "$2" ]] || fail "$3: expected '$2', got '$1'"
+    echo "ok: $3: $1"
+}
+allowed="ADVAPI32.dll GDI32.dll KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll"
+while read -r arch format magic; do
+    exe=$build/$arch/autorun.exe
+    [[ -f $exe ]] || fail "$exe is missing: run ./build-windows.sh"
+    headers=$("$arch-w64-mingw32-objdump" -p "$exe")
+    expect_eq "$(sed -n 's/.*file format \(.*\)/\1/p' <<<"$headers" | head -n 1)" "$format" "$arch file format"
+    expect_eq "$(awk '/^Magic/ { print $2 }' <<<"$headers")" "$magic" "$arch optional header magic"
+    expect_eq "$(awk '/^Subsystem/ { print $2 }' <<<"$headers")" 00000002 "$arch subsystem (Windows GUI)"
+    for dll in $(awk '/DLL Name:/ { print $3 }' <<<"$headers"); do
+        [[ " ${allowed,,} " == *" ${dll,,} "* ]] || fail "$arch imports $dll"
+    done
+    echo "ok: $arch imports only: $(awk '/DLL Name:/ { printf "%s ", $3 }' <<<"$headers")"
+    resources=$("$arch-w64-mingw32-windres" -i "$exe" -O rc 2>/dev/null)
+    listed=$(grep -o 'Type: [a-z0-9 ]*\|Name: [^ ]*' <<<"$resources" | tr '\n' ' ')
+    for wanted in 'Type: group icon Name: "MAINICON"' 'Name: "TFORM1"' 'Name: "BACKGROUND.JPG"' \
+        'Name: "INSTALL-PRESSED.JPG"' 'Type: version' 'Type: 24'; do
+        [[ $listed == *"$wanted"* ]] || fail "$arch lacks the resource: $wanted (has: $listed)"
+    done
+    echo "ok: $arch resources: $listed"
+    # windres prints it as quoted lines with quotes doubled.
+    manifest=$(sed -n '/^1 24/,/^END/p' <<<"$resources" | sed 's/^ *"//; s/\\n"$//; s/""/"/g')
+    for wanted in 'level="asInvoker"' 'Microsoft.Windows.Common-Controls' 'version="6.0.0.0"'; do
+        [[ $manifest == *"$wanted"* ]] || fail "$arch manifest lacks $wanted"
+    done
+    [[ $manifest != *dpiAware* ]] || fail "$arch manifest declares DPI awareness"
+    echo "ok: $arch manifest: asInvoker, common controls 6, no DPI awareness"
+    echo "size of $arch autorun.exe (stripped): $(($(stat -c %s "$exe") / 1024)) KB"
+done <<'BUILDS'
+i686 pei-i386 010b
+x86_64 pei-x86-64 020b
+BUILDS

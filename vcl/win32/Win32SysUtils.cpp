@@ -1,0 +1,23 @@
+// The program's own file on Windows, asked of the system in UTF-16 so that any name survives.
+#include <string>
+
+#include "vcl/SysUtils.h"
+#include "vcl/win32/Win32.h"
+
+namespace vcl {
+
+std::string ProgramFileName() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return win32::Narrow({path.data(), n});
+        path.resize(path.size() * 2);  // a long path: the name was cut, ask again
+    }
+}
+
+// A Windows program's standard handles are not numbers the system hands out again to the next
+// file or window it opens, so a missing one cannot be mistaken for anything: nothing to do.
+void OpenClosedStandardStreams() {}
+
+}  // namespace vcl
