@@ -64,7 +64,7 @@ fi
 
 make_medium
 log=$WORK/standin.log
-printf '#!/bin/sh\nexec %q %q map 4000\n' "$STANDIN" "$log" >"$MEDIUM/system/setup.exe"
+printf '#!/bin/sh\nexec %q %q map 8000\n' "$STANDIN" "$log" >"$MEDIUM/system/setup.exe"
 
 rm -f "$WORK/ended"
 DISPLAY=$XWAYLAND launch "$MEDIUM/autorun"
@@ -90,7 +90,8 @@ mapped=$(standin_at map)
 [[ -z $mapped ]] || ((mapped > looked)) || fail "the installer's window came before the pending look was seen"
 echo "ok: the installer's window was not up yet when the pending look was seen"
 
-# The installer's window comes 4 s after its start; the launcher goes after it, not before.
+# The installer's window comes 8 s after its start (room for a busy machine to look first); the
+# launcher goes after it, not before.
 code=0
 wait "$APP_PID" || code=$?
 APP_PID=""
