@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a step needs are installed: installs what is missing when run as
-# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts ...
+# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|medium ...
 set -euo pipefail
 
 declare -A needs=(
@@ -18,6 +18,8 @@ declare -A needs=(
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils"
   # libFuzzer with the sanitizers, and the symbolizer for readable crash reports (fuzz/run.sh).
   [fuzz]="clang-14 libclang-rt-14-dev llvm-14"
+  # make-medium.sh: the disc image (Joliet and Rock Ridge), and iconv for a UTF-16 autorun.inf.
+  [medium]="xorriso libc-bin"
 )
 
 wanted=()
