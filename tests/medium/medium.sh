@@ -79,9 +79,12 @@ for ((i = 0; i < ${#cases[@]}; i += 3)); do
     expect_untouched "${cases[i]}"
 done
 
-# The medium, over the older image, with a label beyond ASCII.
+# The medium, as an image over the older one and as a folder over an older one, with a label
+# beyond ASCII.
 label="测试盘 Test"
-code=$(make_medium --installer "$installer" --out "$out/medium.iso" --art "$art" --label "$label")
+mkdir -p "$WORK/usb/stale"
+code=$(make_medium --installer "$installer" --out "$out/medium.iso" --art "$art" --label "$label" \
+    --folder "$WORK/usb")
 [[ $code == 0 ]] || fail "make-medium.sh failed ($code): $(cat "$WORK/err")"
 expect_eq "$(tail -n 1 "$WORK/said" | sed 's/size: [0-9]* bytes ([0-9.]* MB)/size: …/')" \
     "files: 7, size: …, label: $label, fits a 700 MB CD" "summary"
@@ -127,6 +130,8 @@ expect_eq "$(xorriso -no_rc -indev "$out/medium.iso" -pvd_info 2>/dev/null |
 medium=$WORK/medium
 xorriso -no_rc -osirrox on -indev "$out/medium.iso" -extract / "$medium" >/dev/null 2>&1 ||
     fail "xorriso could not extract the image"
+diff -r "$medium" "$WORK/usb" >/dev/null || fail "the folder differs from the image's tree"
+echo "ok: the folder holds the image's tree, and only that"
 expect_eq "$(head -c 2 "$medium/autorun.inf" | od -An -tx1 | tr -d ' ')" "fffe" \
     "autorun.inf starts with the UTF-16LE byte order mark"
 expect_eq "$(tail -c +3 "$medium/autorun.inf" | iconv -f UTF-16LE -t UTF-8 | od -An -c |
