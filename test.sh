@@ -3,7 +3,7 @@
 # and runs every test against each build, end-to-end tests under Xvfb included.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh build test
+scripts/deps.sh build test medium
 for variant in release asan; do
   flags=(-DCMAKE_BUILD_TYPE=Release)
   [[ $variant == asan ]] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUTORUN_SANITIZE=ON)
