@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes an install medium in one command: both launchers built with the packager's artwork,
 # the medium's tree (launchers, autorun.inf, icon, the installer as system/) and its disc image.
-# Nothing is left at an output path unless it is complete.
+# Nothing is left at an output path unless it is complete. The builds are kept in build/medium
+# (AUTORUN_MEDIUM_BUILD elsewhere) so that the next run rebuilds only what changed.
 set -euo pipefail
 usage="usage: make-medium.sh --installer DIR (--out FILE.iso | --folder OUTDIR)... [--art DIR] [--label NAME]"
 me=make-medium.sh
@@ -126,8 +127,10 @@ fi
 echo "== building the Linux launcher"
 run cmake --build "$build/linux" -j2 --target autorun render_form
 echo "== building the Windows launcher"
+# The i686 build is the one that ships; the tests ask for the x86_64 one too, for machines that
+# cannot run 32-bit programs.
 run env AUTORUN_RESOURCES_DIR="$resources" AUTORUN_WINDOWS_BUILD="$build/windows" \
-  AUTORUN_WINDOWS_ARCHS=i686 "$root/build-windows.sh"
+  AUTORUN_WINDOWS_ARCHS="${AUTORUN_WINDOWS_ARCHS:-i686}" "$root/build-windows.sh"
 
 # --- The medium's tree -----------------------------------------------------------------------
 # Windows reads autorun.inf with CRLF line ends, in the system's ANSI code page or, with a byte

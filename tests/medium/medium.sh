@@ -4,10 +4,13 @@
 # extracted tree: the window shows the new artwork and Install starts this system's installer
 # once, from system/.
 # usage: medium.sh SOURCE_DIR BUILD_DIR RENDER_FORM   (RENDER_FORM: the shipped artwork's)
+# The extracted tree is kept in BUILD_DIR/extracted for the Windows launcher's test (windows.sh).
 source "$(dirname "$0")/../e2e/lib.sh" "$0"
 SOURCE=$(realpath "$1")
 export AUTORUN_MEDIUM_BUILD=$2
 SHIPPED_RENDER=$3
+# Both Windows builds with the artwork: the x86_64 one runs where 32-bit programs cannot.
+export AUTORUN_WINDOWS_ARCHS="i686 x86_64"
 [[ -x $SOURCE/build-windows.sh ]] || {
     echo "not run: this tree has no Windows build (build-windows.sh), which every medium needs"
     exit 77
@@ -127,7 +130,8 @@ expect_eq "$(listing -read_fs norock | awk '{ print $2 }' | tr '\n' ' ')" \
 expect_eq "$(xorriso -no_rc -indev "$out/medium.iso" -pvd_info 2>/dev/null |
     sed -n 's/^Volume Id *: //p')" "$label" "volume label"
 
-medium=$WORK/medium
+medium=$AUTORUN_MEDIUM_BUILD/extracted
+rm -rf "$medium"
 xorriso -no_rc -osirrox on -indev "$out/medium.iso" -extract / "$medium" >/dev/null 2>&1 ||
     fail "xorriso could not extract the image"
 diff -r "$medium" "$WORK/usb" >/dev/null || fail "the folder differs from the image's tree"
