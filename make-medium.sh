@@ -117,7 +117,9 @@ run cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF 
 run cmake --build "$build/linux" -j2 --target rescomp
 if ! "$build/linux/rescomp" "$resources" "$build/checked.cpp" 2>"$build/rescomp.err"; then
   for name in "${art_names[@]}"; do
-    [[ -n $art && -f $art/$name ]] && sed -i "s|$resources/$name|$art/$name|g" "$build/rescomp.err"
+    if [[ -n $art && -f $art/$name ]]; then
+      sed -i "s|$resources/$name|$art/$name|g" "$build/rescomp.err"
+    fi
   done
   sed -i -e "s|$resources/|resources/|g" -e '/^rescomp: /d' "$build/rescomp.err"
   cat "$build/rescomp.err" >&2
@@ -176,7 +178,7 @@ if [[ -n $folder ]]; then
   fi
   mv "$folder_tmp" "$folder"
   folder_tmp="" stage=""
-  [[ -n $old ]] && rm -rf "$old"
+  if [[ -n $old ]]; then rm -rf "$old"; fi
 fi
 
 # --- Summary -----------------------------------------------------------------------------------
@@ -197,5 +199,5 @@ else
   fits="needs a dual-layer DVD or a USB stick"
 fi
 echo "medium: $where"
-[[ -n $out && -n $folder ]] && echo "medium: folder $folder"
+if [[ -n $out && -n $folder ]]; then echo "medium: folder $folder"; fi
 echo "files: $files, size: $size bytes ($(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1e6 }') MB), label: $label, $fits"
