@@ -46,11 +46,12 @@ build=${AUTORUN_MEDIUM_BUILD:-$root/build/medium}
 # The label: Joliet (what Windows shows) keeps 16 UCS-2 characters, ISO 9660 (what xorriso
 # writes for other systems) 32 bytes; neither takes control characters, and autorun.inf's
 # reader would cut a value at ';' or take quotes as its own.
-# Characters are counted in UTF-8 whatever the caller's locale.
+# Characters are counted in UTF-8 whatever the caller's locale; a name cut at a space loses it.
 default_label() {
   local LC_ALL=C.UTF-8 name
   name=$(basename "$installer" | LC_ALL=C sed 's|[[:cntrl:]*/:;?\\"]|_|g')
-  echo "${name:0:16}"
+  name=${name:0:16}
+  sed 's/^ *//; s/ *$//' <<<"$name"
 }
 [[ -n $label ]] || label=$(default_label)
 [[ -n $label ]] || die "no label: give one with --label NAME"
