@@ -1,14 +1,17 @@
 /* Measures one start of a program from outside, as a user would see it: when its 639 x 481 window
    is fully painted with the start screen, what the process cost (CPU, peak memory, exit code), and
-   optionally how fast a click on Install shows the pending look and starts the installer, or how
-   often the waiting window wakes up.
+   optionally how fast a click on Install shows the pending look and starts the installer (and,
+   with an installer that maps a window late, how long the pending look stays and when the
+   launcher goes), or how often the waiting window wakes up.
 
    measure paint -- PROGRAM ARGS...
    measure click STARTED_FILE -- PROGRAM ARGS...   (the installer stand-in writes STARTED_FILE)
+   measure wait STARTED_FILE -- PROGRAM ARGS...    (as click; the stand-in then maps a window)
    measure idle SECONDS -- PROGRAM ARGS...
 
-   Prints one CSV line: status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s
-   (empty where the mode does not measure it). status is "ok" or "fail:<why>". */
+   Prints one CSV line: status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s,
+   notice_gap_ms,mapped_ms,gone_ms,shown_ms (empty where the mode does not measure it). status is
+   "ok" or "fail:<why>". */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,11 +36,19 @@
 #include "background.h"
 
 /* After the window is fully covered, this long without damage means it has its look. */
-enum { QUIET_MS = 100, PAINT_TIMEOUT_MS = 20000, EXIT_TIMEOUT_MS = 10000, CLICK_TIMEOUT_MS = 5000 };
+enum {
+    QUIET_MS = 100,
+    PAINT_TIMEOUT_MS = 20000,
+    EXIT_TIMEOUT_MS = 10000,
+    CLICK_TIMEOUT_MS = 5000,
+    WAIT_TIMEOUT_MS = 35000 /* the launcher's own limit is 30 s */
+};
 
 /* Where Install is clicked, and what its pressed look covers, in window coordinates. */
 static const XRectangle kClickAt = {190, 370, 0, 0};
 static const XRectangle kPressedButton = {122, 345, 135, 57};
+/* Inside the notice's text, whatever the font makes its width. */
+static const XRectangle kNotice = {250, 442, 90, 8};
 
 static double now_ms(void) {
     struct timespec t;
@@ -99,8 +110,10 @@ static int watched_count;
 static Display* display;
 static int damage_event_base;
 static Coverage pending; /* the pressed button's rectangle in click mode */
+static Coverage notice;  /* and the notice's */
 static Window pending_window;
-static double pending_ms;
+static double pending_ms, notice_ms;
+static double installer_mapped_ms; /* a window other than the launcher's mapped after the click */
 
 /* A window may go away between its creation and our request about it; that is no failure. */
 static int ignore_x_error(Display* d, XErrorEvent* e) {
@@ -148,6 +161,10 @@ static void on_damage(const XDamageNotifyEvent* e, double at) {
         coverage_add(&pending, e->area);
         if (coverage_full(&pending)) pending_ms = at;
     }
+    if (w->id == pending_window && notice.bits && !coverage_full(&notice)) {
+        coverage_add(&notice, e->area);
+        if (coverage_full(&notice)) notice_ms = at;
+    }
 }
 
 static double debug_origin; /* when set (MEASURE_DEBUG in the environment), events go to stderr */
@@ -170,6 +187,9 @@ static void handle_event(const XEvent* e, double at) {
     } else if (e->type == MapNotify || e->type == UnmapNotify) {
         Watched* w = find_watched(e->xmap.window);
         if (w) w->mapped = e->type == MapNotify;
+        if (e->type == MapNotify && pending_window && e->xmap.window != pending_window &&
+            installer_mapped_ms == 0)
+            installer_mapped_ms = at;
     } else if (e->type == damage_event_base + XDamageNotify) {
         on_damage((const XDamageNotifyEvent*)e, at);
     }
@@ -315,6 +335,8 @@ static long context_switches(pid_t pid) {
 typedef struct {
     char status[128];
     double paint_ms, cover_ms, pending_ms, start_ms, wakeups_s;
+    double notice_gap_ms;                /* the notice's damage after the pressed button's */
+    double mapped_ms, gone_ms, shown_ms; /* wait mode: see click_install */
 } Result;
 
 static void fail(Result* r, const char* format, ...) {
@@ -398,18 +420,20 @@ static void click_install(Watched* w, const char* started_file, const uint32_t* 
     XSync(display, False);
     pump_for(50);
     coverage_reset(&pending, kPressedButton);
+    coverage_reset(&notice, kNotice);
     pending_window = w->id;
-    pending_ms = 0;
+    pending_ms = notice_ms = installer_mapped_ms = 0;
     double clicked = now_ms();
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
     if (debug_origin > 0) fprintf(stderr, "%9.3f released\n", clicked - debug_origin);
-    while (pending_ms == 0 && now_ms() < clicked + CLICK_TIMEOUT_MS) pump(5);
-    if (pending_ms == 0) {
+    while ((pending_ms == 0 || notice_ms == 0) && now_ms() < clicked + CLICK_TIMEOUT_MS) pump(5);
+    if (pending_ms == 0 || notice_ms == 0) {
         fail(r, "no pending look within %d ms", CLICK_TIMEOUT_MS);
         return;
     }
     r->pending_ms = pending_ms - clicked;
+    r->notice_gap_ms = notice_ms - pending_ms;
     double started = wait_for_started(started_file, clicked + CLICK_TIMEOUT_MS);
     if (started == 0) {
         fail(r, "installer not started within %d ms", CLICK_TIMEOUT_MS);
@@ -419,6 +443,31 @@ static void click_install(Watched* w, const char* started_file, const uint32_t* 
     /* The pressed button must be what appeared, not the start screen painted again. */
     if (share_like_background(w->id, kPressedButton, reference) > 0.9)
         fail(r, "the pressed button did not appear");
+}
+
+/* Wait mode, after the click: the installer stand-in maps a window after a set time; measures
+   click → that window mapped, mapped → launcher gone, and how long the pending look was on the
+   screen before the window appeared. */
+static void wait_for_installer(const Child* c, Result* r) {
+    double clicked = pending_ms - r->pending_ms;
+    double gone = 0;
+    while (gone == 0 && now_ms() < clicked + WAIT_TIMEOUT_MS) {
+        pump(5);
+        struct pollfd fd = {c->pidfd, POLLIN, 0};
+        if (poll(&fd, 1, 0) == 1) gone = now_ms();
+    }
+    pump(0);
+    if (installer_mapped_ms == 0) {
+        fail(r, gone ? "launcher gone before the installer's window" : "no installer window");
+        return;
+    }
+    if (gone == 0) {
+        fail(r, "launcher not gone within %d ms", WAIT_TIMEOUT_MS);
+        return;
+    }
+    r->mapped_ms = installer_mapped_ms - clicked;
+    r->gone_ms = gone - installer_mapped_ms;
+    r->shown_ms = installer_mapped_ms - notice_ms;
 }
 
 static void count_idle_wakeups(pid_t pid, int seconds, Result* r) {
@@ -434,7 +483,9 @@ static void count_idle_wakeups(pid_t pid, int seconds, Result* r) {
 }
 
 static void usage(void) {
-    fprintf(stderr, "usage: measure paint|click STARTED_FILE|idle SECONDS -- PROGRAM ARGS...\n");
+    fprintf(stderr,
+            "usage: measure paint|click STARTED_FILE|wait STARTED_FILE|idle SECONDS -- PROGRAM "
+            "ARGS...\n");
     exit(2);
 }
 
@@ -445,7 +496,8 @@ static void print_field(double value, bool present) {
 int main(int argc, char** argv) {
     if (argc < 4) usage();
     const char* mode = argv[1];
-    bool click = strcmp(mode, "click") == 0, idle = strcmp(mode, "idle") == 0;
+    bool wait = strcmp(mode, "wait") == 0;
+    bool click = wait || strcmp(mode, "click") == 0, idle = strcmp(mode, "idle") == 0;
     int program = click || idle ? 3 : 2;
     if ((!click && !idle && strcmp(mode, "paint") != 0) || argc <= program + 1 ||
         strcmp(argv[program], "--") != 0)
@@ -479,6 +531,7 @@ int main(int argc, char** argv) {
     }
     Watched* w = wait_for_first_paint(&c, reference, &r);
     if (w && click) click_install(w, argv[2], reference, &r);
+    if (w && wait && strcmp(r.status, "ok") == 0) wait_for_installer(&c, &r);
     if (w && idle) count_idle_wakeups(c.pid, atoi(argv[2]), &r);
     if (w && !click) ask_to_close(w->id);
 
@@ -501,6 +554,15 @@ int main(int argc, char** argv) {
     print_field(r.start_ms, r.start_ms != 0);
     printf(",");
     print_field(r.wakeups_s, idle && strcmp(r.status, "ok") == 0);
+    printf(",");
+    print_field(r.notice_gap_ms, click && r.pending_ms > 0);
+    bool waited = wait && strcmp(r.status, "ok") == 0;
+    printf(",");
+    print_field(r.mapped_ms, waited);
+    printf(",");
+    print_field(r.gone_ms, waited);
+    printf(",");
+    print_field(r.shown_ms, waited);
     printf("\n");
     return strcmp(r.status, "ok") == 0 ? 0 : 1;
 }

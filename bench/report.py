@@ -2,7 +2,7 @@
 """Turns the benchmark's raw samples into its one table: medians per program, ratios to the floor,
 and the launcher's goals marked met or missed.
 
-usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--note TEXT]"""
+usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--installer-ms MS] [--note TEXT]"""
 import argparse
 import csv
 import statistics
@@ -58,6 +58,7 @@ def build_rows(samples, sizes):
     paint_x = {p: ratio(v, paint["floor"]) for p, v in paint.items()}
     cpu_x = {p: ratio(v, cpu["floor"]) for p, v in cpu.items()}
     pending = m("autorun", "click", "pending_ms")
+    notice_gap = m("autorun", "click", "notice_gap_ms")
     started = m("autorun", "click", "start_ms")
     idle = per_program("idle", "wakeups_s")
     size = {p: (sizes[p] / 1024 if p in sizes else None) for p, _ in PROGRAMS}
@@ -85,6 +86,8 @@ def build_rows(samples, sizes):
         ("stripped binary, KB", cells(size, 0), "", ""),
         ("click → pending look, ms", only_autorun(pending, 2), "≤ 5",
          verdict(check(pending, lambda v: v <= 5))),
+        ("pending look: notice after button, ms", only_autorun(notice_gap, 2), "0 (one update)",
+         verdict(check(notice_gap, lambda v: v == 0))),
         ("click → installer started, ms", only_autorun(started, 2), "10 – 15",
          verdict(check(started, lambda v: 10 <= v <= 15))),
         ("idle wake-ups per s", cells(idle, 2), "0", verdict(check(idle["autorun"], lambda v: v == 0))),
@@ -94,9 +97,29 @@ def build_rows(samples, sizes):
     ]
 
 
-def print_table(rows):
-    header = ["measure"] + [title for _, title in PROGRAMS] + ["goal (autorun)", "autorun"]
-    table = [[name] + [values.get(p, "–") for p, _ in PROGRAMS] + [goal, met]
+def build_wait_rows(samples, installer_ms):
+    """The start call's wait, with an installer stand-in that maps its window installer_ms after
+    its start: the set time is the baseline the measured ones are read against."""
+    rows = samples.get(("autorun", "wait"), [])
+    mapped, gone, shown = (median(rows, f) for f in ("mapped_ms", "gone_ms", "shown_ms"))
+    set_ms = f"{installer_ms:.0f}"
+    return [
+        ("click → installer's window mapped, ms", {"autorun": fmt(mapped), "set": set_ms},
+         "", ""),
+        ("installer's window mapped → launcher gone, ms", {"autorun": fmt(gone), "set": "–"},
+         "≤ 300", verdict(check(gone, lambda v: v <= 300))),
+        ("pending look on screen before the installer's window, ms",
+         {"autorun": fmt(shown), "set": set_ms}, "≥ set",
+         verdict(check(shown, lambda v: v >= installer_ms))),
+        ("runs ok / all", {"autorun": f"{sum(r['status'] == 'ok' for r in rows)}/{len(rows)}",
+                           "set": "–"}, "all ok",
+         verdict(None if not rows else all(r["status"] == "ok" for r in rows))),
+    ]
+
+
+def print_table(rows, columns=PROGRAMS):
+    header = ["measure"] + [title for _, title in columns] + ["goal (autorun)", "autorun"]
+    table = [[name] + [values.get(p, "–") for p, _ in columns] + [goal, met]
              for name, values, goal, met in rows]
     widths = [max(len(r[i]) for r in [header] + table) for i in range(len(header))]
 
@@ -116,13 +139,19 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("samples")
     parser.add_argument("--size", action="append", default=[], metavar="NAME=BYTES")
+    parser.add_argument("--installer-ms", type=float, default=None)
     parser.add_argument("--note", default="")
     args = parser.parse_args()
     sizes = {name: int(value) for name, value in (s.split("=", 1) for s in args.size)}
     if args.note:
         print(args.note)
         print()
-    print_table(build_rows(read_samples(args.samples), sizes))
+    samples = read_samples(args.samples)
+    print_table(build_rows(samples, sizes))
+    if args.installer_ms is not None:
+        print()
+        print_table(build_wait_rows(samples, args.installer_ms),
+                    [("autorun", "autorun"), ("set", "installer stand-in (set)")])
     return 0
 
 

@@ -5,11 +5,13 @@
 #
 # Usage: bench/run.sh [RUNS]     RUNS starts of each program, interleaved (default 15)
 #   BENCH_IDLE_SECONDS  how long the waiting window is watched for wake-ups (default 5)
+#   BENCH_INSTALLER_MS  when the slow installer stand-in maps its window (default 1000)
 #   BENCH_BUILD         build folder (default build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
 idle_seconds=${BENCH_IDLE_SECONDS:-5}
+installer_ms=${BENCH_INSTALLER_MS:-1000}
 out=${BENCH_BUILD:-build/bench}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/run.sh [RUNS]" >&2; exit 2; }
 
@@ -33,7 +35,7 @@ cc=(cc -O2 -Wall -Wextra -Wpedantic -Werror -Ibench -DBACKGROUND_JPG="\"$PWD/res
 "${cc[@]}" bench/floor.c bench/background.c -lX11 -ljpeg -o "$bin/floor"
 "${cc[@]}" $(pkg-config --cflags sdl2) bench/peer_sdl2.c bench/background.c \
   $(pkg-config --libs sdl2) -ljpeg -o "$bin/peer_sdl2"
-"${cc[@]}" bench/setup_standin.c -o "$bin/setup_standin"
+"${cc[@]}" -DSTANDIN_WINDOW bench/setup_standin.c -lX11 -o "$bin/setup_standin"
 
 # A private X server; -displayfd names a free display once it is ready.
 work=$(mktemp -d)
@@ -54,6 +56,11 @@ medium=$work/medium
 mkdir -p "$medium/system"
 cp "$bin/setup_standin" "$medium/system/setup.exe"
 [[ $have_autorun == 1 ]] && cp "$out/autorun" "$medium/autorun"
+# And one whose installer maps its window late (BENCH_INSTALLER_WINDOW_MS, set for the wait runs).
+slow=$work/slow-medium
+mkdir -p "$slow/system"
+cp "$bin/setup_standin" "$slow/system/setup.exe"
+[[ $have_autorun == 1 ]] && cp "$out/autorun" "$slow/autorun"
 
 declare -A command=(
   [autorun]="$out/autorun"
@@ -65,15 +72,16 @@ programs=(floor tk sdl2)
 [[ $have_autorun == 1 ]] && programs=(autorun "${programs[@]}")
 
 samples=$out/samples.csv
-echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s" >"$samples"
+echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s,notice_gap_ms,mapped_ms,gone_ms,shown_ms" >"$samples"
 measure() {  # program mode run [mode arguments]
   local program=$1 mode=$2 run=$3 result
   shift 3
   local run_it=${command[$program]}
   [[ $mode == click ]] && run_it=$medium/autorun  # the copy that has the installer beside it
+  [[ $mode == wait ]] && run_it="env BENCH_INSTALLER_WINDOW_MS=$installer_ms $slow/autorun"
   # shellcheck disable=SC2086  # the command is words on purpose
   result=$("$bin/measure" "$mode" "$@" -- $run_it) || true
-  echo "$program,$mode,$run,${result:-fail:no result,,,,,,,}" >>"$samples"
+  echo "$program,$mode,$run,${result:-fail:no result,,,,,,,,,,,}" >>"$samples"
   [[ $result == ok* ]] || echo "bench: $program $mode run $run: ${result%%,*}" >&2
 }
 
@@ -81,6 +89,7 @@ echo "== $runs runs of ${programs[*]}, interleaved, on display $DISPLAY" >&2
 for run in $(seq "$runs"); do
   for program in "${programs[@]}"; do measure "$program" paint "$run"; done
   [[ $have_autorun == 1 ]] && measure autorun click "$run" "$medium/system/started"
+  [[ $have_autorun == 1 ]] && measure autorun wait "$run" "$slow/system/started"
 done
 
 echo "== watching the waiting windows for ${idle_seconds} s each" >&2
@@ -96,4 +105,4 @@ sizes=(--size "floor=$(stripped "$bin/floor")")
 
 note="$runs runs each, interleaved; Xvfb 1024x768x24, no window manager; $(nproc) cores,"
 note+=" load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; $(date -u +%Y-%m-%dT%H:%MZ)"
-/usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --note "$note"
+/usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --installer-ms "$installer_ms" --note "$note"

@@ -11,8 +11,8 @@ declare -A needs=(
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; a Ming face with
   # screen strikes, fontTools to install it as SimSun, and fontconfig's own lister, for the font
-  # tests.
-  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fonts-arphic-uming python3-fonttools fontconfig"
+  # tests; a compositor (weston, with XWayland) for the pending look.
+  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fonts-arphic-uming python3-fonttools fontconfig weston xwayland"
   # What resources/fonts/subset.py cuts the carried faces from, and with (with the build step).
   [fonts]="python3-fonttools fonts-noto-cjk fonts-dejavu-core"
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils"

@@ -77,6 +77,7 @@ for a in "$@"; do printf 'arg=%s\n' "$a"; done
 printf 'path=%s\n' "$0"
 printf 'cwd=%s\n' "$(pwd -P)"
 printf 'pid=%s\n' "$$"
+printf 'startup=%s\n' "${DESKTOP_STARTUP_ID-unset}"
 printf 'sid=%s\n' "$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4)"
 for fd in /proc/$$/fd/*; do printf 'fd%s=%s\n' "${fd##*/}" "$(readlink "$fd")"; done
 grep -E '^Sig(Blk|Ign):' /proc/$$/status | sed 's/:[[:space:]]*/=/'
@@ -260,6 +261,84 @@ TEST_F(StartProcessTest, ProgramLeadsItsOwnSessionWithStdinFromDevNull) {
     Record record = WaitForRecord();
     EXPECT_EQ(record.values["sid"], record.values["pid"]);
     EXPECT_EQ(record.values["fd0"], "/dev/null");
+}
+
+TEST_F(StartProcessTest, HandsOnTheStartupIdAndTellsTheProcess) {
+    WriteStandIn(dir_.path / "setup.exe");
+    const struct {
+        const char* launchersOwn;  // DESKTOP_STARTUP_ID of the launcher itself, if any
+        std::string_view given;
+        std::string seen;
+    } cases[] = {
+        {nullptr, "autorun-1-1_TIME42", "autorun-1-1_TIME42"},
+        {"the-launchers-own", "autorun-1-2_TIME0", "autorun-1-2_TIME0"},
+        {nullptr, "", "unset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.given));
+        if (c.launchersOwn) {
+            setenv("DESKTOP_STARTUP_ID", c.launchersOwn, 1);
+        } else {
+            unsetenv("DESKTOP_STARTUP_ID");
+        }
+        pid_t started = -1;
+        unsigned result = StartProcess("setup.exe", c.given, &started);
+        unsetenv("DESKTOP_STARTUP_ID");
+        ASSERT_GT(result, 31u);
+        Record record = WaitForRecord();
+        EXPECT_EQ(record.values["startup"], c.seen);
+        EXPECT_EQ(record.values["pid"], std::to_string(started));
+        fs::remove(recordPath_);
+    }
+}
+
+// SessionRuns, polled until it says no (within 5 s); how long that took.
+std::chrono::milliseconds UntilSessionEnds(pid_t session) {
+    auto start = std::chrono::steady_clock::now();
+    while (SessionRuns(session) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+TEST_F(StartProcessTest, SessionRunsWhileAnyOfItsProcessesDoes) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* what;
+        const char* script;
+        milliseconds atLeast, atMost;
+    } cases[] = {
+        {"a script that ends at once", "exit 0", milliseconds(0), milliseconds(500)},
+        {"the program itself stays", "sleep 0.8", milliseconds(600), milliseconds(2000)},
+        {"a descendant stays after the program ends", "sleep 0.8 &\nexit 0", milliseconds(600),
+         milliseconds(2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir_.path / "setup.exe") << "#!/bin/sh\n" << c.script << "\n";
+        fs::permissions(dir_.path / "setup.exe", fs::perms::owner_all);
+        pid_t started = -1;
+        ASSERT_GT(StartProcess("setup.exe", {}, &started), 31u);
+        milliseconds took = UntilSessionEnds(started);
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LE(took, c.atMost);
+        // Reaped on the way, not left as a zombie: the process is gone altogether.
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(started))) << "pid " << started;
+        EXPECT_EQ(SessionOf(started), -1);
+    }
+}
+
+TEST_F(StartProcessTest, SessionOfTellsTheSessionOfARunningProcess) {
+    std::ofstream(dir_.path / "setup.exe") << "#!/bin/sh\nsleep 1\n";
+    fs::permissions(dir_.path / "setup.exe", fs::perms::owner_all);
+    pid_t started = -1;
+    ASSERT_GT(StartProcess("setup.exe", {}, &started), 31u);
+    EXPECT_EQ(SessionOf(started), started);  // the program leads a session of its own
+    EXPECT_EQ(SessionOf(getpid()), getsid(0));
+    kill(started, SIGKILL);
+    UntilSessionEnds(started);
+    EXPECT_EQ(SessionOf(started), -1);
 }
 
 TEST_F(StartProcessTest, ProgramInheritsNoOtherDescriptor) {

@@ -2,11 +2,13 @@
 // without a shell, and the result reported in Windows codes.
 #include "vcl/WinExec.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "vcl/Forms.h"
 
@@ -193,39 +196,117 @@ int Configure(posix_spawnattr_t& attributes, posix_spawn_file_actions_t& actions
     return error;
 }
 
+// The launcher's environment, with DESKTOP_STARTUP_ID set to startupId when one is given.
+std::vector<std::string> EnvironmentWith(std::string_view startupId) {
+    constexpr std::string_view kName = "DESKTOP_STARTUP_ID=";
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        if (!startupId.empty() && std::string_view(*variable).starts_with(kName)) continue;
+        variables.emplace_back(*variable);
+    }
+    if (!startupId.empty()) variables.push_back(std::string(kName) + std::string(startupId));
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs path with words[0] replaced by it; returns 0 once it runs, else the errno of the
 // failure, exec's own included.
-int Spawn(const std::string& path, std::vector<std::string>& words) {
+int Spawn(const std::string& path, std::vector<std::string>& words, std::string_view startupId,
+          pid_t& child) {
     SpawnAttributes attributes;
     SpawnFileActions actions;
     if (attributes.initError != 0) return attributes.initError;
     if (actions.initError != 0) return actions.initError;
     if (int error = Configure(attributes.value, actions.value)) return error;
     words[0] = path;
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    // Never waited for: the launcher ends right after, and the installer is then reaped by
-    // whoever adopts it.
-    pid_t child;
+    std::vector<char*> argv = Pointers(words);
+    std::vector<std::string> environment = EnvironmentWith(startupId);
+    std::vector<char*> envp = Pointers(environment);
+    // Reaped only by SessionRuns: once the launcher ends, by whoever adopts it.
     return posix_spawn(&child, path.c_str(), &actions.value, &attributes.value, argv.data(),
-                       environ);
+                       envp.data());
 }
+
+// /proc/PID/stat: after the command's name in parentheses come the state and then the parent,
+// process group and session.
+struct ProcessStat {
+    char state = '?';
+    pid_t session = -1;
+};
+
+// Read with plain open and read: the C++ streams would bring their locale machinery into the
+// launcher for this alone.
+ProcessStat ReadStat(const char* pid) {
+    char path[64], text[1024];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    ProcessStat stat;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return stat;
+    ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return stat;
+    text[length] = '\0';
+    const char* close = std::strrchr(text, ')');
+    if (!close) return stat;
+    long parent = 0, group = 0, session = -1;
+    if (std::sscanf(close + 1, " %c %ld %ld %ld", &stat.state, &parent, &group, &session) == 4)
+        stat.session = pid_t(session);
+    return stat;
+}
+
+struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
 
 }  // namespace
 
 // Takes no show command: X11 has none for a started program, so none is passed on.
-unsigned StartProcess(std::string_view commandLine) {
+unsigned StartProcess(std::string_view commandLine, std::string_view startupId, pid_t* started) {
     std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty()) words.emplace_back();
     std::string program = words[0];
     std::replace(program.begin(), program.end(), '\\', '/');
     std::string path = ResolveProgram(program);
-    int error = Spawn(path, words);
-    if (error == 0) return kStarted;
+    pid_t child = -1;
+    int error = Spawn(path, words, startupId, child);
+    if (error == 0) {
+        if (started) *started = child;
+        return kStarted;
+    }
     std::fprintf(stderr, "%s: cannot start \"%s\": %s\n", program_invocation_short_name,
                  program.c_str(), std::strerror(error));
     return ResultFor(error, path);
+}
+
+pid_t SessionOf(pid_t process) {
+    ProcessStat stat = ReadStat(std::to_string(process).c_str());
+    return stat.state == 'Z' ? -1 : stat.session;
+}
+
+bool SessionRuns(pid_t session) {
+    // The leader still running is the common case, and the cheap one to tell: no scan of /proc.
+    int status;
+    if (::waitpid(session, &status, WNOHANG) == 0) return true;
+    std::unique_ptr<DIR, CloseDir> proc(::opendir("/proc"));
+    bool runs = false;
+    while (proc && !runs) {
+        const dirent* entry = ::readdir(proc.get());
+        if (!entry) break;
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        // A zombie has ended: only its parent has yet to hear of it.
+        ProcessStat stat = ReadStat(entry->d_name);
+        runs = stat.session == session && stat.state != 'Z';
+    }
+    // A leader that is not our child (or ended during the scan) is looked at again: nothing
+    // happens to another's child, ours is reaped.
+    ::waitpid(session, &status, WNOHANG);
+    return runs;
 }
 
 }  // namespace vcl

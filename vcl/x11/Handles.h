@@ -48,6 +48,7 @@ private:
 using OwnedWindow = XOwned<Window, XDestroyWindow>;
 using OwnedCursor = XOwned<Cursor, XFreeCursor>;
 using OwnedGC = XOwned<GC, XFreeGC>;
+using OwnedPixmap = XOwned<Pixmap, XFreePixmap>;
 using OwnedColormap = XOwned<Colormap, XFreeColormap>;
 
 class Fd {
@@ -73,18 +74,21 @@ private:
     int fd_ = -1;
 };
 
-// A POSIX timer, deleted with its owner.
+// A POSIX timer, deleted with its owner. The kernel's first timer is 0, a null pointer to glibc,
+// so whether there is one to delete is kept apart from its value.
 class OwnedTimer {
 public:
-    explicit OwnedTimer(timer_t timer) : timer_(timer) {}
-    OwnedTimer(OwnedTimer&& other) noexcept : timer_(std::exchange(other.timer_, nullptr)) {}
+    explicit OwnedTimer(timer_t timer) : timer_(timer), owned_(true) {}
+    OwnedTimer(OwnedTimer&& other) noexcept
+        : timer_(other.timer_), owned_(std::exchange(other.owned_, false)) {}
     OwnedTimer& operator=(OwnedTimer&&) = delete;
     ~OwnedTimer() {
-        if (timer_) timer_delete(timer_);
+        if (owned_) timer_delete(timer_);
     }
 
 private:
     timer_t timer_;
+    bool owned_;
 };
 
 }  // namespace vcl::x11

@@ -58,30 +58,49 @@ void ConvertByMasks(const TBitmap& bitmap, const Rect& area, XImage& image) {
 
 }  // namespace
 
-// Sent in bands of rows, so the buffer stays small whatever the window's size.
+// Converts part of the bitmap into the image buffer and puts it at (x, y) of target.
+void X11WindowSystem::PutPart(Drawable target, const TBitmap& bitmap, const Rect& part, int x,
+                              int y) {
+    Display* display = display_.get();
+    ImagePtr image(XCreateImage(display, visual_, unsigned(depth_), ZPixmap, 0, nullptr,
+                                unsigned(part.w), unsigned(part.h), 32, 0));
+    if (!image)
+        throw EOutOfResources("cannot make an image of " + std::to_string(part.w) + " x " +
+                              std::to_string(part.h) + " pixels");
+    // Pixels are written in this machine's byte order; Xlib swaps them if the server's differs.
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    pixels_.resize((std::size_t(image->bytes_per_line) * std::size_t(part.h) + 3) / 4);
+    image->data = reinterpret_cast<char*>(pixels_.data());
+    if (IsXrgb32(*image))
+        ConvertXrgb32(bitmap, part, *image);
+    else
+        ConvertByMasks(bitmap, part, *image);
+    XPutImage(display, target, gc_.Get(), image.get(), 0, 0, x, y, unsigned(part.w),
+              unsigned(part.h));
+}
+
+// The window gets the whole area in one request: a compositing desktop shows a window as it is
+// between two requests, so an area sent in parts (the pressed button, then the notice) could
+// reach the screen in two frames. Converted in bands of rows, so our buffer stays small whatever
+// the size: an area taller than one band is put together in a pixmap on the server first, and
+// copied into the window at once.
 void X11WindowSystem::PutImage(Window target, const TBitmap& bitmap, const Rect& area) {
     constexpr int kBandRows = 64;
     Rect part = Intersect(area, {0, 0, bitmap.Width(), bitmap.Height()});
+    if (part.Empty()) return;
+    if (part.h <= kBandRows) {
+        PutPart(target, bitmap, part, part.x, part.y);
+        return;
+    }
     Display* display = display_.get();
+    OwnedPixmap staging(display, XCreatePixmap(display, target, unsigned(part.w), unsigned(part.h),
+                                               unsigned(depth_)));
     for (int top = part.y; top < part.y + part.h; top += kBandRows) {
         Rect band{part.x, top, part.w, std::min(kBandRows, part.y + part.h - top)};
-        ImagePtr image(XCreateImage(display, visual_, unsigned(depth_), ZPixmap, 0, nullptr,
-                                    unsigned(band.w), unsigned(band.h), 32, 0));
-        if (!image)
-            throw EOutOfResources("cannot make an image of " + std::to_string(band.w) + " x " +
-                                  std::to_string(band.h) + " pixels");
-        // Pixels are written in this machine's byte order; Xlib swaps them if the server's
-        // differs.
-        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        pixels_.resize((std::size_t(image->bytes_per_line) * std::size_t(band.h) + 3) / 4);
-        image->data = reinterpret_cast<char*>(pixels_.data());
-        if (IsXrgb32(*image))
-            ConvertXrgb32(bitmap, band, *image);
-        else
-            ConvertByMasks(bitmap, band, *image);
-        XPutImage(display, target, gc_.Get(), image.get(), 0, 0, band.x, band.y, unsigned(band.w),
-                  unsigned(band.h));
+        PutPart(staging.Get(), bitmap, band, 0, top - part.y);
     }
+    XCopyArea(display, staging.Get(), target, gc_.Get(), 0, 0, unsigned(part.w), unsigned(part.h),
+              part.x, part.y);
 }
 
 }  // namespace vcl::x11

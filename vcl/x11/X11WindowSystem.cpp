@@ -24,11 +24,6 @@
 #include "vcl/WinExec.h"
 
 namespace vcl {
-
-std::unique_ptr<WindowSystem> CreatePlatformWindowSystem() {
-    return std::make_unique<x11::X11WindowSystem>();
-}
-
 namespace x11 {
 namespace {
 
@@ -218,9 +213,12 @@ X11WindowSystem::X11WindowSystem() {
     if (visual_ != DefaultVisual(display, screen_))
         colormap_ = OwnedColormap(display, XCreateColormap(display, root, visual_, AllocNone));
     atoms_ = InternAtoms(display);
-    // A drawing context for windows of our depth, which need not be the root window's.
+    // A drawing context for windows of our depth, which need not be the root window's; no
+    // exposure events for copies, which come from a pixmap with every pixel defined.
+    XGCValues values{};
+    values.graphics_exposures = False;
     Pixmap sample = XCreatePixmap(display, root, 1, 1, unsigned(depth_));
-    gc_ = OwnedGC(display, XCreateGC(display, sample, 0, nullptr));
+    gc_ = OwnedGC(display, XCreateGC(display, sample, GCGraphicsExposures, &values));
     XFreePixmap(display, sample);
     signals_ = ReadSignals();
 }
@@ -241,11 +239,16 @@ X11WindowSystem::Atoms X11WindowSystem::InternAtoms(Display* display) {
         "_NET_WM_STATE_MAXIMIZED_HORZ",
         "_NET_WM_WINDOW_TYPE",
         "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_CLIENT_LIST",
+        "_NET_ACTIVE_WINDOW",
+        "_NET_STARTUP_INFO_BEGIN",
+        "_NET_STARTUP_INFO",
     };
     static_assert(std::size(names) * sizeof(Atom) == sizeof(Atoms), "one name for each atom");
     Atom a[std::size(names)];
     XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, a);
-    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+    return {a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6],  a[7],
+            a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]};
 }
 
 // The primary monitor as RandR names it (else the first one); the whole screen where the server
@@ -413,11 +416,6 @@ void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     XFlush(display_.get());
 }
 
-unsigned X11WindowSystem::StartProgram(const std::string& commandLine, unsigned /*showCommand*/) {
-    // X11 cannot tell another program how to show its windows; the show command has no meaning.
-    return StartProcess(commandLine);
-}
-
 // ---- timers -------------------------------------------------------------------------------
 
 // Each running timer is a POSIX timer that queues a signal when it falls due. The kernel keeps
@@ -503,6 +501,7 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
         case ButtonRelease: {
             const XButtonEvent& e = event.xbutton;
             if (e.button >= 4 && e.button <= 7) return std::nullopt;  // the wheel, not a button
+            lastInputTime_ = e.time;
             return PointerEvent(event.type == ButtonPress ? Kind::ButtonDown : Kind::ButtonUp, e.x,
                                 e.y, int(e.button));
         }

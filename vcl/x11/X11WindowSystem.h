@@ -3,10 +3,14 @@
 // Include it before any other X header: it puts away Xlib macros that would hide our names.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,10 @@ inline constexpr unsigned long kNoResource = None;
 
 namespace vcl::x11 {
 
+// How long a start waits at most for the started program to come up: the time Windows allows
+// its own start call.
+inline constexpr std::chrono::milliseconds kStartWaitLimit = std::chrono::seconds(30);
+
 class X11WindowSystem : public WindowSystem {
 public:
     // Opens the display DISPLAY names; throws EOutOfResources when there is none.
@@ -42,11 +50,16 @@ public:
     void MessageBox(const std::string& caption, const std::string& text) override;
     unsigned StartProgram(const std::string& commandLine, unsigned showCommand) override;
 
+    // Only for tests of the time limit, which cannot wait for the real one; the launcher never
+    // calls it.
+    void SetStartWaitLimit(std::chrono::milliseconds limit) { startWaitLimit_ = limit; }
+
 private:
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, motifWmHints, netWmName, utf8String, netWmIcon, netWmPid,
             netWmState, netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmWindowType,
-            netWmWindowTypeDialog;
+            netWmWindowTypeDialog, netClientList, netActiveWindow, netStartupInfoBegin,
+            netStartupInfo;
     };
     static Atoms InternAtoms(Display* display);
 
@@ -68,8 +81,17 @@ private:
     bool TakeSignal();
     void Sleep(int timeoutMs);
 
+    // Around a start: what is watched while the started program comes up, and the wait itself
+    // (X11StartWait.cpp says what counts as up).
+    void WatchStart(bool on);
+    void WaitForStartedProgram(pid_t session, const std::string& startupId);
+    bool IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId);
+    bool ShowsWindowOf(Window window, pid_t session);
+    Window TopLevelOf(Window window);
+
     // Bitmaps to the screen, converted to the visual's pixels.
     void PutImage(Window target, const TBitmap& bitmap, const Rect& area);
+    void PutPart(Drawable target, const TBitmap& bitmap, const Rect& part, int x, int y);
 
     // The message box's loop; returns when it is dismissed.
     void RunBox(Window box, TBitmap& face, const Rect& button);
@@ -90,7 +112,15 @@ private:
     bool fixedSize_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
     const TBitmap* lastFrame_ = nullptr;  // repaints the main window while a box is up
-    bool closePending_ = false;           // an end request that came while a box was up
+    bool closePending_ = false;           // an end request that came while a box or a start was up
+    unsigned long lastInputTime_ = 0;     // server time of the last click, for start-up ids
+    std::chrono::milliseconds startWaitLimit_ = kStartWaitLimit;
+    int starts_ = 0;
+    long watchedEvents_ = 0;                      // the main window's events before a start
+    std::map<Window, std::string> startupTexts_;  // start-up messages still arriving, by sender
+    std::vector<XEvent> heldEvents_;              // the main window's, kept for after the wait
+    std::map<Window, Window> framedClients_;      // a window manager's frame: the client in it
+    std::set<Window> askedWindows_;               // whose _NET_WM_PID was read in this wait
 
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)

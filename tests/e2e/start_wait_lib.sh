@@ -1,0 +1,27 @@
+# Sourced by the tests of the wait after Install, after lib.sh: the stand-in installer (fourth
+# argument), what it notes in $WORK/standin.log, and when the launcher ended.
+STANDIN=$(realpath "${4:?the stand-in installer is the fourth argument}")
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# standin_at WHAT — when (ms since the epoch) the stand-in did WHAT; empty if it has not.
+standin_at() {
+    local what at
+    while read -r what at; do
+        [[ $what == "$1" ]] && echo $((at / 1000000)) && return
+    done <"$WORK/standin.log" 2>/dev/null || true
+}
+
+# note_end PID — writes when (ms) that process ended to $WORK/ended, watching its state: the
+# script may be busy elsewhere (a screenshot) just then, and an ended child stays as a zombie
+# until the script waits for it.
+note_end() {
+    local stat
+    while read -r stat 2>/dev/null <"/proc/$1/stat"; do
+        stat=${stat##*) }
+        [[ ${stat%% *} == Z ]] && break
+        sleep 0.02
+    done
+    now_ms >"$WORK/ended"
+}
+

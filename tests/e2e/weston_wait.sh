@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# On a real compositor the pending look is on the screen while the installer comes up: weston
+# (X11 backend, pixman renderer) nested in Xvfb, the launcher on weston's XWayland, the click
+# and the screenshots through the host Xvfb, as a user's eye sees weston's output.
+# Arguments: AUTORUN XCLOSE X11_PROBE STANDIN_INSTALLER AUTORUN_SHORT_WAIT
+source "$(dirname "$0")/lib.sh" "$@"
+source "$(dirname "$0")/start_wait_lib.sh"
+WESTON_PID=""
+stop_weston() {
+    if [[ -n $WESTON_PID ]]; then
+        kill "$WESTON_PID" 2>/dev/null || true
+        wait "$WESTON_PID" 2>/dev/null || true
+    fi
+    WESTON_PID=""
+}
+trap 'stop_weston; cleanup' EXIT
+
+render_form=$(dirname "$AUTORUN")/render_form
+"$render_form" --pending "$WORK/pending.png"
+"$render_form" "$WORK/ready.png"
+# The part of the window the pending look changes: the pressed button and the notice.
+changed=272x116+120+343
+((ready_vs_pending = $(differing_pixels "$WORK/ready.png" "$WORK/pending.png" "$changed"))) ||
+    fail "the ready and pending renders do not differ in $changed"
+
+start_x 1280x1024
+host=$DISPLAY
+
+loud() { printf '%s\n' "!!!!!!!! $*" | tee /dev/stderr; }
+
+# weston on the host display: XWAYLAND is its X display once it listens, OUTPUT its output
+# window on the host; WHY says what went wrong when it returns 1.
+start_weston() {
+    command -v weston >/dev/null || { WHY="weston is not installed"; return 1; }
+    export XDG_RUNTIME_DIR=$WORK/runtime
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    rm -f "$WORK/weston.log"
+    weston --backend=x11-backend.so --use-pixman --xwayland --width=1024 --height=768 \
+        --socket=autorun-wayland --idle-time=0 --log="$WORK/weston.log" >/dev/null 2>&1 &
+    WESTON_PID=$!
+    for _ in $(seq 100); do
+        XWAYLAND=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log" 2>/dev/null)
+        OUTPUT=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+        [[ -n $XWAYLAND && -n $OUTPUT ]] && return 0
+        kill -0 "$WESTON_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    WHY="weston did not come up: $(tail -n 5 "$WORK/weston.log" 2>/dev/null)"
+    return 1
+}
+
+# Once more if it fails: weston gives up now and then while a busy machine starts its backend.
+if ! start_weston && ! { stop_weston && start_weston; }; then
+    stop_weston
+    loud "WESTON DID NOT RUN: $WHY"
+    loud "ran instead: the same check on plain Xvfb $host with openbox, which composites nothing"
+    start_wm
+    XWAYLAND=$host
+    OUTPUT=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+else
+    echo "ran: $(weston --version) (x11 backend, pixman renderer) in Xvfb $host, output window" \
+        "$OUTPUT; the launcher on its XWayland $XWAYLAND ($(Xwayland -version 2>&1 | head -n 1))"
+fi
+
+make_medium
+log=$WORK/standin.log
+printf '#!/bin/sh\nexec %q %q map 4000\n' "$STANDIN" "$log" >"$MEDIUM/system/setup.exe"
+
+rm -f "$WORK/ended"
+DISPLAY=$XWAYLAND launch "$MEDIUM/autorun"
+note_end "$APP_PID" &
+window=$(DISPLAY=$XWAYLAND wait_window autorun)
+read -r x y < <(DISPLAY=$XWAYLAND geometry "$window" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')
+echo "ok: the launcher's window is at +$x+$y of the output"
+
+# The user clicks Install on the output window and moves the pointer out of the way: weston
+# draws the pointer into its output.
+xdotool mousemove --window "$OUTPUT" $((x + 190)) $((y + 370)) click 1 \
+    mousemove --window "$OUTPUT" 1000 700
+differing=""
+for _ in $(seq 30); do
+    looked=$(now_ms)
+    screenshot "$OUTPUT" "$WORK/output.png"
+    differing=$(differing_pixels "$WORK/output.png" "$WORK/pending.png" "$changed" "+$x+$y")
+    [[ $differing == 0 ]] && break
+    sleep 0.1
+done
+expect_eq "$differing" 0 "pixels of the pressed button and notice on the output that differ from the pending render (ready look: $ready_vs_pending)"
+mapped=$(standin_at map)
+[[ -z $mapped ]] || ((mapped > looked)) || fail "the installer's window came before the pending look was seen"
+echo "ok: the installer's window was not up yet when the pending look was seen"
+
+# The installer's window comes 4 s after its start; the launcher goes after it, not before.
+code=0
+wait "$APP_PID" || code=$?
+APP_PID=""
+expect_eq "$code" 0 "exit code"
+for _ in $(seq 50); do
+    [[ -s $WORK/ended ]] && break
+    sleep 0.02
+done
+mapped=$(standin_at map)
+[[ -n $mapped ]] || fail "the launcher ended before the installer's window was mapped"
+gap=$(($(<"$WORK/ended") - mapped))
+((gap >= -60 && gap <= 500)) || fail "installer's window mapped → launcher gone: $gap ms, not within -60..500"
+echo "ok: installer's window mapped → launcher gone: $gap ms (within -60..500)"

@@ -1,0 +1,101 @@
+/* Stands in for an installer that takes its time to come up. Usage:
+ *   standin_installer LOG MODE DELAY_MS [LIFETIME_MS]
+ * After DELAY_MS it does what MODE says, writes "MODE <CLOCK_REALTIME ns>" to LOG, and stays
+ * until LIFETIME_MS (default 5000) have passed since its start:
+ *   map     maps a 300 x 200 top-level window named "installer", with _NET_WM_PID;
+ *   notify  reports its start-up complete (the "remove" start-up message for the id in
+ *           DESKTOP_STARTUP_ID) and maps nothing;
+ *   stay    does nothing at all. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static void sleep_ms(long ms) {
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0) {
+    }
+}
+
+static long long now_ns(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static void note(const char* log, const char* what) {
+    FILE* f = fopen(log, "a");
+    if (!f) return;
+    fprintf(f, "%s %lld\n", what, now_ns());
+    fclose(f);
+}
+
+/* Maps the window and returns once the server says it is mapped. */
+static void map_window(Display* display) {
+    Window root = DefaultRootWindow(display);
+    Window window = XCreateSimpleWindow(display, root, 50, 50, 300, 200, 0, 0, 0x3366cc);
+    XStoreName(display, window, "installer");
+    long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, (unsigned char*)&pid, 1);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    for (XEvent event;;) {
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) break;
+    }
+}
+
+/* The start-up message, sent to the root window in pieces of 20 bytes as toolkits send it. */
+static void report_started(Display* display) {
+    const char* id = getenv("DESKTOP_STARTUP_ID");
+    char text[512];
+    snprintf(text, sizeof text, "remove: ID=\"%s\"", id ? id : "");
+    Window root = DefaultRootWindow(display);
+    Window sender = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    size_t length = strlen(text) + 1; /* the NUL ends the message */
+    for (size_t at = 0; at < length; at += 20) {
+        XEvent event;
+        memset(&event, 0, sizeof event);
+        event.xclient.type = ClientMessage;
+        event.xclient.window = sender;
+        event.xclient.format = 8;
+        event.xclient.message_type =
+            XInternAtom(display, at == 0 ? "_NET_STARTUP_INFO_BEGIN" : "_NET_STARTUP_INFO", False);
+        memcpy(event.xclient.data.b, text + at, length - at < 20 ? length - at : 20);
+        XSendEvent(display, root, False, PropertyChangeMask, &event);
+    }
+    XSync(display, False);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: standin_installer LOG map|notify|stay DELAY_MS [LIFETIME_MS]\n");
+        return 2;
+    }
+    const char* log = argv[1];
+    const char* mode = argv[2];
+    long delay = atol(argv[3]);
+    long lifetime = argc > 4 ? atol(argv[4]) : 5000;
+    long long start = now_ns();
+    note(log, "started");
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        note(log, "no-display");
+        return 1;
+    }
+    sleep_ms(delay);
+    if (strcmp(mode, "map") == 0) {
+        map_window(display);
+    } else if (strcmp(mode, "notify") == 0) {
+        report_started(display);
+    }
+    note(log, mode);
+    long left = lifetime - (long)((now_ns() - start) / 1000000);
+    if (left > 0) sleep_ms(left);
+    XCloseDisplay(display);
+    return 0;
+}

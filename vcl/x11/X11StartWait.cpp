@@ -1,0 +1,246 @@
+// Starting a program on X11, and waiting, as Windows' own call does, until it is up: one of its
+// session's top-level windows is mapped, it reports its start-up complete, it takes the keyboard
+// from the launcher, its whole session has ended, or kStartWaitLimit has passed. Meanwhile the
+// launcher handles no input and paints nothing, so its pending look stays on the screen; a close
+// request or an end request ends the wait at once and is kept for the loop.
+#include "vcl/x11/X11WindowSystem.h"
+
+#include <X11/Xatom.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "vcl/WinExec.h"
+#include "vcl/x11/StartupMessage.h"
+
+namespace vcl::x11 {
+namespace {
+
+// The rest of a session sends no event when it ends: once the started program itself has ended,
+// the session is looked for in /proc this often.
+constexpr std::chrono::milliseconds kSessionScan{50};
+
+// Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
+constexpr std::size_t kLongestStartupText = 4096;
+
+// Readable when the process ends; none on kernels without pidfds (the scan then finds it).
+Fd ProcessEndFd(pid_t process) {
+    return Fd(int(syscall(SYS_pidfd_open, process, 0)));
+}
+
+// A window property of 32-bit items (CARDINAL or WINDOW lists); empty when there is none.
+std::vector<unsigned long> Property32(Display* display, Window window, Atom property, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands format-32 items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+bool InSession(unsigned long pid, pid_t session) {
+    return pid > 0 && (pid_t(pid) == session || SessionOf(pid_t(pid)) == session);
+}
+
+// The keyboard went to another window, not within ours nor to a grab.
+bool LostFocus(const XFocusChangeEvent& e) {
+    return (e.mode == NotifyNormal || e.mode == NotifyWhileGrabbed) &&
+           (e.detail == NotifyNonlinear || e.detail == NotifyNonlinearVirtual);
+}
+
+bool IsInput(int type) {
+    switch (type) {
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+        case EnterNotify:
+        case LeaveNotify:
+        case KeyPress:
+        case KeyRelease:
+        case FocusIn:
+        case FocusOut:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+unsigned X11WindowSystem::StartProgram(const std::string& commandLine, unsigned /*showCommand*/) {
+    // X11 cannot tell another program how to show its windows; the show command has no meaning.
+    // The id names this start; "_TIME" and the click's time let a window manager give the
+    // installer's window the focus that the click asked for.
+    std::string startupId = program_invocation_short_name + std::string("-") +
+                            std::to_string(getpid()) + "-" + std::to_string(++starts_) + "_TIME" +
+                            std::to_string(lastInputTime_);
+    // Watched before the program exists, so that none of its signals can be missed.
+    WatchStart(true);
+    pid_t session = -1;
+    unsigned result = StartProcess(commandLine, startupId, &session);
+    if (result > 31) WaitForStartedProgram(session, startupId);
+    WatchStart(false);
+    return result;
+}
+
+void X11WindowSystem::WatchStart(bool on) {
+    Display* display = display_.get();
+    Window root = RootWindow(display, screen_);
+    if (on) {
+        XWindowAttributes attributes{};
+        if (window_ && XGetWindowAttributes(display, window_.Get(), &attributes))
+            watchedEvents_ = attributes.your_event_mask;
+        // New top-levels and their mapping, the window manager's lists, start-up messages.
+        XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);
+        if (window_) XSelectInput(display, window_.Get(), watchedEvents_ | FocusChangeMask);
+        XSync(display, False);
+        return;
+    }
+    XSelectInput(display, root, NoEventMask);
+    if (window_) XSelectInput(display, window_.Get(), watchedEvents_);
+    startupTexts_.clear();
+    framedClients_.clear();
+    askedWindows_.clear();
+    // What the main window was told meanwhile (exposures, a new size) is its loop's again.
+    for (auto event = heldEvents_.rbegin(); event != heldEvents_.rend(); ++event)
+        XPutBackEvent(display, &*event);
+    heldEvents_.clear();
+    XFlush(display);
+}
+
+void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& startupId) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + startWaitLimit_;
+    Display* display = display_.get();
+    Fd ended = ProcessEndFd(session);
+    Clock::time_point nextScan = Clock::now();
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (IsUpSignal(event, session, startupId)) return;
+        }
+        if (TakeSignal()) {
+            closePending_ = true;
+            return;
+        }
+        // While the program itself runs (and says when it ends) its session runs too: nothing to
+        // look at, and no reason to wake up. After that, or without a way to hear of its end,
+        // the session is looked for now and then.
+        Clock::time_point now = Clock::now();
+        if (!ended && now >= nextScan) {
+            if (!SessionRuns(session)) return;
+            nextScan = now + kSessionScan;
+        }
+        if (now >= deadline) return;
+        Clock::time_point wake = ended ? deadline : std::min(deadline, nextScan);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+        pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0},
+                        {signals_.Get(), POLLIN, 0},
+                        {ended.Get(), POLLIN, 0}};
+        poll(fds, ended ? 3 : 2, int(left.count()));
+        if (ended && fds[2].revents) {
+            // The program itself ended; its descriptor would stay readable from now on.
+            ended = Fd();
+            nextScan = Clock::now();
+        }
+    }
+}
+
+bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId) {
+    Display* display = display_.get();
+    Window root = RootWindow(display, screen_);
+    if (window_ && event.xany.window == window_.Get()) {
+        if (IsDeleteRequest(event)) {
+            closePending_ = true;
+            return true;
+        }
+        if (event.type == FocusOut) return LostFocus(event.xfocus);
+        if (!IsInput(event.type)) heldEvents_.push_back(event);  // clicks and keys start nothing
+        return false;
+    }
+    switch (event.type) {
+        case ReparentNotify: {
+            // A window manager takes a new top-level into its frame before it maps the frame.
+            const XReparentEvent& e = event.xreparent;
+            if (e.event == root && e.parent != root)
+                framedClients_[TopLevelOf(e.parent)] = e.window;
+            return false;
+        }
+        case MapNotify: {
+            if (event.xmap.event != root) return false;
+            auto framed = framedClients_.find(event.xmap.window);
+            return ShowsWindowOf(
+                framed == framedClients_.end() ? event.xmap.window : framed->second, session);
+        }
+        case PropertyNotify: {
+            const XPropertyEvent& e = event.xproperty;
+            if (e.window != root || e.state != PropertyNewValue) return false;
+            if (e.atom == atoms_.netActiveWindow) {
+                auto active = Property32(display, root, e.atom, XA_WINDOW);
+                return !active.empty() && active[0] != 0 && active[0] != window_.Get();
+            }
+            if (e.atom == atoms_.netClientList) {
+                auto clients = Property32(display, root, e.atom, XA_WINDOW);
+                return std::any_of(clients.begin(), clients.end(), [&](unsigned long client) {
+                    return client != window_.Get() && ShowsWindowOf(client, session);
+                });
+            }
+            return false;
+        }
+        case ClientMessage: {
+            const XClientMessageEvent& e = event.xclient;
+            if (e.format != 8 || (e.message_type != atoms_.netStartupInfoBegin &&
+                                  e.message_type != atoms_.netStartupInfo))
+                return false;
+            std::string& text = startupTexts_[e.window];
+            if (e.message_type == atoms_.netStartupInfoBegin) text.clear();
+            const char* piece = e.data.b;
+            std::size_t length = strnlen(piece, sizeof e.data.b);
+            text.append(piece, length);
+            if (length == sizeof e.data.b && text.size() < kLongestStartupText) return false;
+            auto message = ParseStartupMessage(text);
+            startupTexts_.erase(e.window);
+            return message && message->type == "remove" && message->values["ID"] == startupId;
+        }
+        default:
+            return false;
+    }
+}
+
+// Whether the window was put up by a process of the session. Each window is asked once: a
+// window manager lists its clients again at every change.
+bool X11WindowSystem::ShowsWindowOf(Window window, pid_t session) {
+    if (!askedWindows_.insert(window).second) return false;
+    auto pid = Property32(display_.get(), window, atoms_.netWmPid, XA_CARDINAL);
+    return !pid.empty() && InSession(pid[0], session);
+}
+
+// The child of the root window that holds window (a frame may nest a client a level deeper).
+Window X11WindowSystem::TopLevelOf(Window window) {
+    Display* display = display_.get();
+    Window root = RootWindow(display, screen_);
+    for (int depth = 0; depth < 8; ++depth) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        window = parent;
+    }
+    return window;
+}
+
+}  // namespace vcl::x11
