@@ -8,18 +8,26 @@ cd "$(dirname "$0")"
 scripts/deps.sh build windows
 
 # rescomp checks resources/ on this machine, as in the Linux build.
-cmake -S . -B build/windows/host -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
-cmake --build build/windows/host -j2 --target rescomp
+# make-medium.sh builds a packager's launcher with these: a resources folder of its own, a build
+# folder of its own, only the architectures it needs, and only the launcher.
+resources=${AUTORUN_RESOURCES_DIR:-$PWD/resources}
+build=${AUTORUN_WINDOWS_BUILD:-$PWD/build/windows}
+archs=${AUTORUN_WINDOWS_ARCHS:-i686 x86_64}
+only=()
+[[ -n ${AUTORUN_RESOURCES_DIR:-} ]] && only=(--target autorun)
+
+cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
+cmake --build "$build/host" -j2 --target rescomp
 
 # Our code for size (-Os): the one file that ships stays small; the time goes to decoding the
 # pictures, and libjpeg-turbo keeps its own optimisation and SIMD code.
-for arch in i686 x86_64; do
+for arch in $archs; do
   scripts/libjpeg-windows.sh "$arch"
   echo "== Windows $arch"
-  cmake -S . -B "build/windows/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  cmake -S . -B "$build/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="cmake/$arch-w64-mingw32.cmake" \
     -DAUTORUN_JPEG_PREFIX="$PWD/build/windows/deps/$arch" \
-    -DAUTORUN_HOST_RESCOMP="$PWD/build/windows/host/rescomp" >/dev/null
-  cmake --build "build/windows/$arch" -j2
+    -DAUTORUN_HOST_RESCOMP="$build/host/rescomp" -DAUTORUN_RESOURCES_DIR="$resources" >/dev/null
+  cmake --build "$build/$arch" -j2 "${only[@]}"
 done
-ls -l build/windows/*/autorun.exe
+ls -l "$build"/*/autorun.exe

@@ -4,7 +4,7 @@
 # Windows launcher too, whose tests (under Wine) run with the shipped build's.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh build test
+scripts/deps.sh build test medium
 ./build-windows.sh
 for variant in release asan; do
   flags=(-DCMAKE_BUILD_TYPE=Release)

@@ -34,7 +34,7 @@ target_link_libraries(vcl PUBLIC jpeg user32 gdi32 shell32)
 
 # The resources are checked on the build machine by the same rescomp as on Linux (its output
 # is not used here), then compiled by windres into real Windows resources.
-set(resources ${PROJECT_SOURCE_DIR}/resources)
+set(resources ${AUTORUN_RESOURCES_DIR})
 set(resource_files ${resources}/Unit1.dfm ${resources}/background.jpg
                    ${resources}/install-pressed.jpg ${resources}/autorun.ico
                    ${resources}/autorun.manifest)

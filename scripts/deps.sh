@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a step needs are installed: installs what is missing when run as
-# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|windows ...
+# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|windows|medium ...
 set -euo pipefail
 
 declare -A needs=(
@@ -23,6 +23,8 @@ declare -A needs=(
   # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
   # GoogleTest's sources to build it for Windows.
   [windows]="cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
+  # make-medium.sh: the disc image (Joliet and Rock Ridge), and iconv for a UTF-16 autorun.inf.
+  [medium]="xorriso libc-bin"
 )
 
 wanted=()

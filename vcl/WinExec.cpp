@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,14 +118,29 @@ std::string LauncherDirectory() {
     return DirectoryOf(std::string(buffer, length));
 }
 
+// A medium for both systems holds the Windows installer as setup.exe and this system's one
+// beside it under the same name without ".exe": a program named with ".exe" is started as that
+// other file where there is one.
+std::string ThisSystemsProgram(const std::string& path) {
+    constexpr std::string_view kExe = ".exe";
+    // (no '/' makes rfind's npos + 1 wrap to 0: the whole path is the name)
+    if (path.rfind('/') + 1 + kExe.size() >= path.size() ||
+        strcasecmp(path.c_str() + path.size() - kExe.size(), kExe.data()) != 0) {
+        return path;
+    }
+    std::string withoutExe = path.substr(0, path.size() - kExe.size());
+    return Exists(withoutExe) && !IsDirectory(withoutExe) ? withoutExe : path;
+}
+
 // A relative program belongs to the medium: beside the launcher first, then in the current
 // directory. Found in neither, it is reported as missing beside the launcher.
 std::string ResolveProgram(const std::string& program) {
-    if (program.empty() || program.front() == '/') return program;
+    if (program.empty() || program.front() == '/') return ThisSystemsProgram(program);
     std::string launcherDirectory = LauncherDirectory();
-    if (launcherDirectory.empty()) return program;
-    std::string beside = launcherDirectory + '/' + program;
-    return Exists(beside) || !Exists(program) ? beside : program;
+    if (launcherDirectory.empty()) return ThisSystemsProgram(program);
+    std::string beside = ThisSystemsProgram(launcherDirectory + '/' + program);
+    std::string here = ThisSystemsProgram(program);
+    return Exists(beside) || !Exists(here) ? beside : here;
 }
 
 unsigned ResultFor(int error, const std::string& path) {
