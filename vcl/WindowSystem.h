@@ -36,6 +36,14 @@ struct WindowEvent {
     int timer = 0;   // Timer: the id StartTimer gave
 };
 
+// An event of that kind; Expose and Resize carry the area they concern.
+inline WindowEvent MakeEvent(WindowEvent::Kind kind, Rect area = {}) {
+    WindowEvent event;
+    event.kind = kind;
+    event.area = area;
+    return event;
+}
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;

@@ -21,13 +21,7 @@ cp "$BUILD/tests/windows/standin_setup.exe" "$MEDIUM/system/setup.exe"
 start_x 1024x768
 launch_medium
 locate_form "$(wait_form)"
-for _ in $(seq 20); do
-    shot "$WORK/shown.png"
-    differing=$(differing_pixels "$WORK/shown.png" "$WORK/expected.png")
-    [[ $differing == 0 ]] && break
-    sleep 0.1
-done
-expect_eq "$differing" 0 "pixels differing from the render with the packager's artwork"
+expect_form_shows "$WORK/expected.png" "pixels differing from the render with the packager's artwork"
 click_at 190 370
 expect_exit 0 "exit code after Install"
 expect_starts 1 "installer started once"

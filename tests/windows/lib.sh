@@ -125,6 +125,19 @@ shot() {
     import -window root -crop "639x481+$FORM_X+$FORM_Y" +repage "$1"
 }
 
+# expect_form_shows PNG WHAT — the launcher's window shows that picture, pixel for pixel, within
+# two seconds (Wine may still be drawing).
+expect_form_shows() {
+    local differing=""
+    for _ in $(seq 20); do
+        shot "$WORK/shown.png"
+        differing=$(differing_pixels "$WORK/shown.png" "$1")
+        [[ $differing == 0 ]] && break
+        sleep 0.1
+    done
+    expect_eq "$differing" 0 "$2"
+}
+
 # winepath_of PATH — a Unix path as Windows programs in the prefix name it.
 winepath_of() {
     echo "Z:${1//\//\\}"

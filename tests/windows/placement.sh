@@ -28,14 +28,7 @@ for screen in 1024x768 600x400; do
     expect_eq "$(icon_size "$entry")" 32x32 "the taskbar entry's icon size"
     expect_eq "$(field foreground "$FORM")" 1 "the window is in front"
     if [[ $screen == 1024x768 ]]; then
-        differing=""
-        for _ in $(seq 20); do
-            shot "$WORK/shown.png"
-            differing=$(differing_pixels "$WORK/shown.png" "$WORK/expected.png")
-            [[ $differing == 0 ]] && break
-            sleep 0.1
-        done
-        expect_eq "$differing" 0 "pixels of the first frame that differ from the render"
+        expect_form_shows "$WORK/expected.png" "pixels of the first frame that differ from the render"
     fi
     close_request
     expect_exit 0 "exit code after a close request"

@@ -56,18 +56,6 @@ void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, 
         throw EOutOfResources("cannot register the window class");
 }
 
-WindowEvent Event(WindowEvent::Kind kind) {
-    WindowEvent event;
-    event.kind = kind;
-    return event;
-}
-
-WindowEvent AreaEvent(WindowEvent::Kind kind, Rect area) {
-    WindowEvent event = Event(kind);
-    event.area = area;
-    return event;
-}
-
 }  // namespace
 
 Win32WindowSystem::Win32WindowSystem() : instance_(GetModuleHandleW(nullptr)) {
@@ -210,7 +198,7 @@ WindowEvent Win32WindowSystem::WaitEvent(int timeoutMs) {
         // Windows hands out paints before timers; the window procedures queue what they get.
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                Post(Event(WindowEvent::Kind::Close));
+                Post(MakeEvent(WindowEvent::Kind::Close));
                 continue;
             }
             TranslateMessage(&msg);
@@ -274,7 +262,7 @@ LRESULT Win32WindowSystem::ApplicationMessage(UINT message, WPARAM w, LPARAM l) 
     switch (message) {
         case WM_TIMER:
             if (timers_.count(int(w))) {
-                WindowEvent tick = Event(WindowEvent::Kind::Timer);
+                WindowEvent tick = MakeEvent(WindowEvent::Kind::Timer);
                 tick.timer = int(w);
                 Post(tick);
             }
@@ -288,7 +276,7 @@ LRESULT Win32WindowSystem::ApplicationMessage(UINT message, WPARAM w, LPARAM l) 
             return 0;
         case WM_CLOSE:
         case WM_ENDSESSION:
-            if (message == WM_CLOSE || w) Post(Event(WindowEvent::Kind::Close));
+            if (message == WM_CLOSE || w) Post(MakeEvent(WindowEvent::Kind::Close));
             return 0;
         default:
             return DefWindowProcW(application_, message, w, l);
@@ -296,7 +284,7 @@ LRESULT Win32WindowSystem::ApplicationMessage(UINT message, WPARAM w, LPARAM l) 
 }
 
 void Win32WindowSystem::PostMouse(WindowEvent::Kind kind, LPARAM l, int button) {
-    WindowEvent event = Event(kind);
+    WindowEvent event = MakeEvent(kind);
     event.pos = {SignedLow(l), SignedHigh(l)};
     event.button = button;
     Post(event);
@@ -319,7 +307,7 @@ LRESULT Win32WindowSystem::FormMessage(UINT message, WPARAM w, LPARAM l) {
             if (lastFrame_ && lastFrame_->Width() == bounds_.w && lastFrame_->Height() == bounds_.h)
                 Draw(dc, *lastFrame_, area);
             else
-                Post(AreaEvent(Kind::Expose, area));
+                Post(MakeEvent(Kind::Expose, area));
             EndPaint(form_, &ps);
             return 0;
         }
@@ -328,7 +316,7 @@ LRESULT Win32WindowSystem::FormMessage(UINT message, WPARAM w, LPARAM l) {
             if (LOWORD(l) != bounds_.w || HIWORD(l) != bounds_.h) {
                 bounds_.w = LOWORD(l);
                 bounds_.h = HIWORD(l);
-                Post(AreaEvent(Kind::Resize, {0, 0, bounds_.w, bounds_.h}));
+                Post(MakeEvent(Kind::Resize, {0, 0, bounds_.w, bounds_.h}));
             }
             return 0;
         case WM_SETCURSOR:
@@ -354,10 +342,10 @@ LRESULT Win32WindowSystem::FormMessage(UINT message, WPARAM w, LPARAM l) {
             PostMouse(Kind::ButtonUp, l, Button(message));
             return 0;
         case WM_CLOSE:
-            Post(Event(Kind::Close));
+            Post(MakeEvent(Kind::Close));
             return 0;
         case WM_ENDSESSION:
-            if (w) Post(Event(Kind::Close));
+            if (w) Post(MakeEvent(Kind::Close));
             return 0;
         default:
             break;

@@ -159,20 +159,8 @@ Fd ReadSignals() {
     return fd;
 }
 
-WindowEvent Event(WindowEvent::Kind kind) {
-    WindowEvent event;
-    event.kind = kind;
-    return event;
-}
-
-WindowEvent AreaEvent(WindowEvent::Kind kind, Rect area) {
-    WindowEvent event = Event(kind);
-    event.area = area;
-    return event;
-}
-
 WindowEvent PointerEvent(WindowEvent::Kind kind, int x, int y, int button = 0) {
-    WindowEvent event = Event(kind);
+    WindowEvent event = MakeEvent(kind);
     event.pos = {x, y};
     event.button = button;
     return event;
@@ -482,14 +470,14 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
     switch (event.type) {
         case kExposeType: {
             const XExposeEvent& e = event.xexpose;
-            return AreaEvent(Kind::Expose, {e.x, e.y, e.width, e.height});
+            return MakeEvent(Kind::Expose, {e.x, e.y, e.width, e.height});
         }
         case ConfigureNotify: {
             const XConfigureEvent& e = event.xconfigure;
             if (e.width == bounds_.w && e.height == bounds_.h) return std::nullopt;
             bounds_.w = e.width;
             bounds_.h = e.height;
-            return AreaEvent(Kind::Resize, {0, 0, e.width, e.height});
+            return MakeEvent(Kind::Resize, {0, 0, e.width, e.height});
         }
         case MotionNotify:
             return PointerEvent(Kind::MouseMove, event.xmotion.x, event.xmotion.y);
@@ -506,7 +494,7 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
                                 e.y, int(e.button));
         }
         case ClientMessage:
-            if (IsDeleteRequest(event)) return Event(Kind::Close);
+            if (IsDeleteRequest(event)) return MakeEvent(Kind::Close);
             return std::nullopt;
         default:
             return std::nullopt;
@@ -520,16 +508,16 @@ WindowEvent X11WindowSystem::WaitEvent(int timeoutMs) {
     for (;;) {
         if (closePending_) {
             closePending_ = false;
-            return Event(WindowEvent::Kind::Close);
+            return MakeEvent(WindowEvent::Kind::Close);
         }
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (auto translated = Translate(event)) return *translated;
         }
-        if (TakeSignal()) return Event(WindowEvent::Kind::Close);
+        if (TakeSignal()) return MakeEvent(WindowEvent::Kind::Close);
         if (!dueTimers_.empty()) {
-            WindowEvent tick = Event(WindowEvent::Kind::Timer);
+            WindowEvent tick = MakeEvent(WindowEvent::Kind::Timer);
             tick.timer = dueTimers_.front();
             dueTimers_.pop_front();
             return tick;
