@@ -148,8 +148,9 @@ for request in close TERM; do
     setup_script "exec '$STANDIN' '$log' map 1500"
     click_install
     sleep 0.4
-    if [[ $request == close ]]; then send_close "$window"; else kill -TERM "$APP_PID"; fi
+    # Timed from just before the request: the launcher may be gone before a clock read after it.
     asked=$(now_ms)
+    if [[ $request == close ]]; then send_close "$window"; else kill -TERM "$APP_PID"; fi
     wait_end 5000
     expect_eq "$CODE" 0 "$request during the wait: exit code"
     between "$((ENDED - asked))" 0 300 "$request during the wait → launcher gone"
