@@ -124,6 +124,7 @@ private:
 
     std::unique_ptr<WindowSystem> windowSystem_;
     TForm* mainForm_ = nullptr;
+    Rect monitor_;  // the primary monitor when the main form was created
     std::string title_;
     bool terminated_ = false;
     bool painting_ = false;
