@@ -261,7 +261,14 @@ void TApplication::PaintAndPresent() {
     while (mainForm_ && mainForm_->NeedsPaint()) {
         try {
             Rect area = mainForm_->PaintInvalid();
-            if (!area.Empty()) Platform().Present(mainForm_->Frame(), area);
+            if (area.Empty()) continue;
+            Platform().Present(mainForm_->Frame(), area);
+            if (!firstLookShown_) {
+                firstLookShown_ = true;
+                // The first look has no text and does not wait for its libraries; a later look
+                // with text (the notice) must not wait for them either.
+                PrepareTextDrawing();
+            }
         } catch (const Exception& e) {
             ShowException(e);
         }

@@ -128,6 +128,7 @@ private:
     std::string title_;
     bool terminated_ = false;
     bool painting_ = false;
+    bool firstLookShown_ = false;
     std::map<int, TTimer*> timers_;
     TControl* pressed_ = nullptr;  // where the left button went down
     CursorShape cursor_ = CursorShape::Arrow;

@@ -138,4 +138,7 @@ private:
     Rect clip_;
 };
 
+// Loads what drawing text needs, ahead of the first text; a failure waits for that text to say it.
+void PrepareTextDrawing();
+
 }  // namespace vcl

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
 namespace vcl {
@@ -83,6 +84,14 @@ TextLibraries Load() {
 const TextLibraries& Libraries() {
     static const TextLibraries libraries = Load();
     return libraries;
+}
+
+void PrepareTextDrawing() {
+    try {
+        Libraries();
+    } catch (const Exception&) {
+        // Said when text is drawn, where the failure report belongs.
+    }
 }
 
 }  // namespace vcl

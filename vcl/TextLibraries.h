@@ -1,6 +1,7 @@
-// FreeType and fontconfig, loaded when text is first measured or drawn. The launcher's first look
-// has no text, so a start does not map and relocate them and the libraries they bring (several
-// shared objects) before the window shows. Calls go through the functions found here.
+// FreeType and fontconfig, loaded when text is first measured or drawn, or once the window shows
+// its first look (PrepareTextDrawing). That look has no text, so the window does not wait while
+// they and the libraries they bring (several shared objects) are mapped and relocated. Calls go
+// through the functions found here.
 #pragma once
 
 #include <ft2build.h>
