@@ -403,7 +403,13 @@ void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     PutImage(window_.Get(), frame, area);
     // On its way before the next event is handled: a tick must not overtake a painted look.
     XFlush(display_.get());
-    if (!cursorDefined_) DefineCursors();
+    if (!cursorDefined_) {
+        // The first look is on the screen before anything more is done: what comes after it
+        // (the cursors here, the text libraries above) would take the processor from the
+        // server while it draws.
+        XSync(display_.get(), False);
+        DefineCursors();
+    }
 }
 
 // Made once the window shows its first look, which needs none of what making them costs (Xlib
