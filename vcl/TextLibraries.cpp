@@ -22,12 +22,12 @@ void* Open(const char* name) {
     return library;
 }
 
-template <class Function>
-void Find(void* library, const char* libraryName, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
+void* Find(void* library, const char* libraryName, const char* name) {
+    void* function = dlsym(library, name);
     if (!function)
         throw Exception(std::string("Cannot find ") + name + " in " + libraryName +
                         ", which draws text");
+    return function;
 }
 
 TextLibraries Load() {
@@ -36,8 +36,10 @@ TextLibraries Load() {
     constexpr const char* kFontconfig = "libfontconfig.so.1";
     void* ft = Open(kFreeType);
     void* fc = Open(kFontconfig);
-#define FROM_FREETYPE(function) Find(ft, kFreeType, #function, l.function)
-#define FROM_FONTCONFIG(function) Find(fc, kFontconfig, #function, l.function)
+#define FROM_FREETYPE(function) \
+    l.function = reinterpret_cast<decltype(l.function)>(Find(ft, kFreeType, #function))
+#define FROM_FONTCONFIG(function) \
+    l.function = reinterpret_cast<decltype(l.function)>(Find(fc, kFontconfig, #function))
     FROM_FREETYPE(FT_Init_FreeType);
     FROM_FREETYPE(FT_Done_FreeType);
     FROM_FREETYPE(FT_New_Face);
