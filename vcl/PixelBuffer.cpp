@@ -98,7 +98,9 @@ void PixelBuffer::Release() {
     ASAN_POISON_MEMORY_REGION(data_, size_);
     if (--piece_->buffers == 0) {
         if (piece_ == current) current = nullptr;
-        munmap(piece_, piece_->size);
+        std::size_t size = piece_->size;
+        ASAN_UNPOISON_MEMORY_REGION(piece_, size);  // for whoever maps these addresses next
+        UnmapPixelMemory(piece_, size);
     }
     data_ = nullptr;
     size_ = 0;
