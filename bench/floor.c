@@ -1,7 +1,8 @@
 /* The floor: the least a program can do to show the launcher's start screen with bare Xlib and
-   libjpeg. Decodes the built-in picture, opens a borderless 639 x 481 window centred on the
-   screen, puts the picture on every Expose and ends with 0 when the window system asks it to
-   close. The benchmark compares the launcher with this. */
+   libjpeg. Opens a borderless 639 x 481 window centred on the screen and asks for it to be
+   shown, decodes the built-in picture while the server shows it, puts the picture on every
+   Expose and ends with 0 when the window system asks it to close. The benchmark compares the
+   launcher with this. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -28,8 +29,6 @@ static void set_fixed_size(Display* display, Window window, int x, int y) {
 }
 
 int main(void) {
-    uint32_t* pixels = load_background();
-    if (!pixels) return 1;
     Display* display = XOpenDisplay(NULL);
     if (!display) {
         fprintf(stderr, "floor: cannot open the display\n");
@@ -52,11 +51,15 @@ int main(void) {
     Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &delete_window, 1);
 
+    GC gc = XCreateGC(display, window, 0, NULL);
+    XMapWindow(display, window);
+    /* The server maps the window while the picture is decoded. */
+    XFlush(display);
+    uint32_t* pixels = load_background();
+    if (!pixels) return 1;
     Visual* visual = DefaultVisual(display, screen);
     XImage* image = XCreateImage(display, visual, (unsigned)DefaultDepth(display, screen), ZPixmap,
                                  0, (char*)pixels, WINDOW_WIDTH, WINDOW_HEIGHT, 32, 0);
-    GC gc = XCreateGC(display, window, 0, NULL);
-    XMapWindow(display, window);
 
     for (;;) {
         XEvent event;

@@ -10,8 +10,10 @@
    measure idle SECONDS -- PROGRAM ARGS...
 
    Prints one CSV line: status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s,
-   notice_gap_ms,mapped_ms,gone_ms,shown_ms (empty where the mode does not measure it). status is
-   "ok" or "fail:<why>". */
+   notice_gap_ms,mapped_ms,gone_ms,shown_ms,faults,objects (empty where the mode does not measure
+   it). status is "ok" or "fail:<why>". faults and objects are the program's minor page faults
+   and the shared objects it has mapped, read from /proc the moment its window's first paint
+   arrives. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -111,6 +113,8 @@ static Display* display;
 static int damage_event_base;
 static Coverage pending; /* the pressed button's rectangle in click mode */
 static Coverage notice;  /* and the notice's */
+static pid_t child_pid;
+static long first_paint_faults = -1, first_paint_objects = -1;
 static Window pending_window;
 static double pending_ms, notice_ms;
 static double installer_mapped_ms; /* a window other than the launcher's mapped after the click */
@@ -145,6 +149,40 @@ static void watch(Window id, int width, int height) {
     coverage_reset(&w->painted, (XRectangle){0, 0, WINDOW_WIDTH, WINDOW_HEIGHT});
 }
 
+/* Minor page faults so far: the tenth field of /proc/PID/stat, after the name in parentheses. */
+static long minor_faults(pid_t pid) {
+    char path[64], line[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* f = fopen(path, "r");
+    if (!f) return -1;
+    long faults = -1;
+    char* end = fgets(line, sizeof line, f) ? strrchr(line, ')') : NULL;
+    if (end && sscanf(end + 1, " %*c %*d %*d %*d %*d %*d %*u %ld", &faults) != 1) faults = -1;
+    fclose(f);
+    return faults;
+}
+
+/* Distinct shared objects (the dynamic loader included) in /proc/PID/maps. */
+static long shared_objects(pid_t pid) {
+    char path[64], line[4096], seen[64][512];
+    snprintf(path, sizeof path, "/proc/%d/maps", (int)pid);
+    FILE* f = fopen(path, "r");
+    if (!f) return -1;
+    long count = 0;
+    while (fgets(line, sizeof line, f)) {
+        char* file = strchr(line, '/');
+        if (!file) continue;
+        file[strcspn(file, "\n")] = '\0';
+        const char* so = strstr(file, ".so");
+        if (!so || (so[3] != '\0' && so[3] != '.')) continue;
+        bool known = false;
+        for (long i = 0; i < count && !known; ++i) known = strcmp(seen[i], file) == 0;
+        if (!known && count < 64) snprintf(seen[count++], sizeof seen[0], "%s", file);
+    }
+    fclose(f);
+    return count;
+}
+
 static void on_damage(const XDamageNotifyEvent* e, double at) {
     Watched* w = find_watched(e->drawable);
     if (!w) return;
@@ -153,6 +191,11 @@ static void on_damage(const XDamageNotifyEvent* e, double at) {
         w->initial_report = e->more;
     } else {
         w->painted_since_watch = true;
+        /* The first pixels of the first paint: what it took the program to get here. */
+        if (first_paint_faults < 0 && w->width == WINDOW_WIDTH && w->height == WINDOW_HEIGHT) {
+            first_paint_faults = minor_faults(child_pid);
+            first_paint_objects = shared_objects(child_pid);
+        }
     }
     w->last_damage_ms = at;
     coverage_add(&w->painted, e->area);
@@ -524,9 +567,10 @@ int main(int argc, char** argv) {
 
     Result r = {.status = "ok"};
     Child c = start(argv + program);
+    child_pid = c.pid;
     if (getenv("MEASURE_DEBUG")) debug_origin = c.started_ms;
     if (c.pid < 0 || c.pidfd < 0) {
-        printf("fail:cannot start,,,,,,,\n");
+        printf("fail:cannot start,,,,,,,,,,,,,\n");
         return 1;
     }
     Watched* w = wait_for_first_paint(&c, reference, &r);
@@ -563,6 +607,10 @@ int main(int argc, char** argv) {
     print_field(r.gone_ms, waited);
     printf(",");
     print_field(r.shown_ms, waited);
+    printf(",");
+    if (first_paint_faults >= 0) printf("%ld", first_paint_faults);
+    printf(",");
+    if (first_paint_objects >= 0) printf("%ld", first_paint_objects);
     printf("\n");
     return strcmp(r.status, "ok") == 0 ? 0 : 1;
 }

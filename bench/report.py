@@ -22,7 +22,7 @@ def read_samples(path):
 
 
 def median(rows, field):
-    values = [float(r[field]) for r in rows if r["status"] == "ok" and r[field] != ""]
+    values = [float(r[field]) for r in rows if r["status"] == "ok" and r.get(field)]
     return statistics.median(values) if values else None
 
 
@@ -63,6 +63,8 @@ def build_rows(samples, sizes):
     started = m("autorun", "click", "start_ms")
     idle = per_program("idle", "wakeups_s")
     size = {p: (sizes[p] / 1024 if p in sizes else None) for p, _ in PROGRAMS}
+    faults = per_program("paint", "faults")
+    objects = per_program("paint", "objects")
 
     def runs(p):
         rows = [r for (prog, _), rs in samples.items() if prog == p for r in rs]
@@ -77,13 +79,15 @@ def build_rows(samples, sizes):
 
     return [
         ("first paint, ms (median)", cells(paint), "", ""),
-        ("first paint ÷ floor", cells(paint_x, 2), "≤ 1.15",
-         verdict(check(paint_x["autorun"], lambda v: v <= 1.15))),
+        ("first paint ÷ floor", cells(paint_x, 2), "≤ 0.85",
+         verdict(check(paint_x["autorun"], lambda v: v <= 0.85))),
         ("CPU per start, ms (median)", cells(cpu), "", ""),
         ("CPU per start ÷ floor", cells(cpu_x, 2), "≤ 1.5",
          verdict(check(cpu_x["autorun"], lambda v: v <= 1.5))),
         ("peak memory, MB (median)", cells(rss), "≤ 8",
          verdict(check(rss["autorun"], lambda v: v <= 8))),
+        ("page faults before first paint", cells(faults, 0), "", ""),
+        ("shared objects at first paint", cells(objects, 0), "", ""),
         ("stripped binary, KB", cells(size, 0), "", ""),
         ("click → pending look, ms", only_autorun(pending, 2), "≤ 5",
          verdict(check(pending, lambda v: v <= 5))),

@@ -72,7 +72,7 @@ programs=(floor tk sdl2)
 [[ $have_autorun == 1 ]] && programs=(autorun "${programs[@]}")
 
 samples=$out/samples.csv
-echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s,notice_gap_ms,mapped_ms,gone_ms,shown_ms" >"$samples"
+echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s,notice_gap_ms,mapped_ms,gone_ms,shown_ms,faults,objects" >"$samples"
 measure() {  # program mode run [mode arguments]
   local program=$1 mode=$2 run=$3 result
   shift 3
@@ -81,7 +81,7 @@ measure() {  # program mode run [mode arguments]
   [[ $mode == wait ]] && run_it="env BENCH_INSTALLER_WINDOW_MS=$installer_ms $slow/autorun"
   # shellcheck disable=SC2086  # the command is words on purpose
   result=$("$bin/measure" "$mode" "$@" -- $run_it) || true
-  echo "$program,$mode,$run,${result:-fail:no result,,,,,,,,,,,}" >>"$samples"
+  echo "$program,$mode,$run,${result:-fail:no result,,,,,,,,,,,,,}" >>"$samples"
   [[ $result == ok* ]] || echo "bench: $program $mode run $run: ${result%%,*}" >&2
 }
 

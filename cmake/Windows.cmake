@@ -23,6 +23,7 @@ set_target_properties(jpeg PROPERTIES
 add_library(vcl STATIC
   ${AUTORUN_VCL_SOURCES}
   vcl/win32/Win32Exec.cpp
+  vcl/win32/Win32PixelMemory.cpp
   vcl/win32/Win32Resources.cpp
   vcl/win32/Win32SysUtils.cpp
   vcl/win32/Win32Text.cpp

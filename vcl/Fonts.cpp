@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "vcl/SysUtils.h"
+#include "vcl/TextLibraries.h"
 
 namespace vcl {
 namespace {
@@ -48,13 +49,13 @@ bool IsCjkCharset(TFontCharset charset) {
 }
 
 struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+    void operator()(FcPattern* p) const { Libraries().FcPatternDestroy(p); }
 };
 struct ObjectSetDeleter {
-    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+    void operator()(FcObjectSet* s) const { Libraries().FcObjectSetDestroy(s); }
 };
 struct FontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+    void operator()(FcFontSet* s) const { Libraries().FcFontSetDestroy(s); }
 };
 
 }  // namespace
@@ -63,30 +64,30 @@ struct InstalledFonts::Config {
     explicit Config(FcConfig* c) : config(c) {
         if (!config) throw Exception("fontconfig could not start");
     }
-    ~Config() { FcConfigDestroy(config); }
+    ~Config() { Libraries().FcConfigDestroy(config); }
     FcConfig* config;
 };
 
-InstalledFonts::InstalledFonts() : config_(std::make_unique<Config>(FcConfigCreate())) {
+InstalledFonts::InstalledFonts() : config_(std::make_unique<Config>(Libraries().FcConfigCreate())) {
     FcConfig* config = config_->config;
-    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontFolders),
-                                        FcTrue) ||
-        !FcConfigBuildFonts(config))
+    if (!Libraries().FcConfigParseAndLoadFromMemory(
+            config, reinterpret_cast<const FcChar8*>(kFontFolders), FcTrue) ||
+        !Libraries().FcConfigBuildFonts(config))
         throw Exception("fontconfig could not read the font folders");
 }
 
 InstalledFonts::InstalledFonts(const std::vector<std::string>& folders)
-    : config_(std::make_unique<Config>(FcConfigCreate())) {
+    : config_(std::make_unique<Config>(Libraries().FcConfigCreate())) {
     // Their caches go beside the first of them, never among the system's.
     if (!folders.empty()) {
         std::string cache =
             "<fontconfig><cachedir>" + folders.front() + "/.fontconfig</cachedir></fontconfig>";
-        FcConfigParseAndLoadFromMemory(config_->config,
-                                       reinterpret_cast<const FcChar8*>(cache.c_str()), FcTrue);
+        Libraries().FcConfigParseAndLoadFromMemory(
+            config_->config, reinterpret_cast<const FcChar8*>(cache.c_str()), FcTrue);
     }
     for (const std::string& folder : folders)
-        if (!FcConfigAppFontAddDir(config_->config,
-                                   reinterpret_cast<const FcChar8*>(folder.c_str())))
+        if (!Libraries().FcConfigAppFontAddDir(config_->config,
+                                               reinterpret_cast<const FcChar8*>(folder.c_str())))
             throw Exception("fontconfig could not read the font folder " + folder);
 }
 
@@ -95,23 +96,24 @@ InstalledFonts::~InstalledFonts() = default;
 std::optional<FaceSource> InstalledFonts::Find(std::string_view family) const {
     std::string name(family);
     if (name.empty()) return {};
-    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    std::unique_ptr<FcPattern, PatternDeleter> pattern(Libraries().FcPatternCreate());
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
-        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr));
+        Libraries().FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr));
     if (!pattern || !objects) throw Exception("Out of memory looking up the font \"" + name + "\"");
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    Libraries().FcPatternAddString(pattern.get(), FC_FAMILY,
+                                   reinterpret_cast<const FcChar8*>(name.c_str()));
     std::unique_ptr<FcFontSet, FontSetDeleter> fonts(
-        FcFontList(config_->config, pattern.get(), objects.get()));
+        Libraries().FcFontList(config_->config, pattern.get(), objects.get()));
     std::optional<FaceSource> best;
     std::tuple<int, int, std::string, int> bestRank;
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcPattern* font = fonts->fonts[i];
         FcChar8* file = nullptr;
         int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        if (Libraries().FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        Libraries().FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        Libraries().FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        Libraries().FcPatternGetInteger(font, FC_SLANT, 0, &slant);
         // Upright before slanted, then the weight nearest regular; the file name settles ties
         // so that the same folders always give the same face.
         std::tuple rank{slant != FC_SLANT_ROMAN, std::abs(weight - FC_WEIGHT_REGULAR),

@@ -197,8 +197,9 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form, const TPublished& publ
     mainForm_ = &f;
 
     WindowSettings settings;
-    Rect monitor = Platform().PrimaryMonitor();
-    Point at = f.Position() == poScreenCenter ? CenterOn(monitor, f.Width(), f.Height())
+    // Asked once: the answer costs round trips to the server, and showing uses it again.
+    monitor_ = Platform().PrimaryMonitor();
+    Point at = f.Position() == poScreenCenter ? CenterOn(monitor_, f.Width(), f.Height())
                                               : f.DesignPosition();
     settings.bounds = {at.x, at.y, f.Width(), f.Height()};
     settings.borderless = f.BorderStyle() == bsNone;
@@ -233,7 +234,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ShowMainForm() {
-    Rect monitor = Platform().PrimaryMonitor();
+    const Rect& monitor = monitor_;
     if (ShowCmd == ShowCommand::Maximized) {
         // Only the client-aligned background grows; the rest keep their places.
         mainForm_->Resize(monitor.w, monitor.h);
@@ -260,7 +261,14 @@ void TApplication::PaintAndPresent() {
     while (mainForm_ && mainForm_->NeedsPaint()) {
         try {
             Rect area = mainForm_->PaintInvalid();
-            if (!area.Empty()) Platform().Present(mainForm_->Frame(), area);
+            if (area.Empty()) continue;
+            Platform().Present(mainForm_->Frame(), area);
+            if (!firstLookShown_) {
+                firstLookShown_ = true;
+                // The first look has no text and does not wait for its libraries; a later look
+                // with text (the notice) must not wait for them either.
+                PrepareTextDrawing();
+            }
         } catch (const Exception& e) {
             ShowException(e);
         }

@@ -124,9 +124,11 @@ private:
 
     std::unique_ptr<WindowSystem> windowSystem_;
     TForm* mainForm_ = nullptr;
+    Rect monitor_;  // the primary monitor when the main form was created
     std::string title_;
     bool terminated_ = false;
     bool painting_ = false;
+    bool firstLookShown_ = false;
     std::map<int, TTimer*> timers_;
     TControl* pressed_ = nullptr;  // where the left button went down
     CursorShape cursor_ = CursorShape::Arrow;

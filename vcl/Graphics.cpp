@@ -77,7 +77,7 @@ bool TFont::ReadProperty(std::string_view name, const TPropertyValue& value) {
 void TBitmap::SetSize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(std::size_t(width_) * std::size_t(height_) * 3, 0);
+    pixels_ = PixelBuffer(std::size_t(width_) * std::size_t(height_) * 3);
 }
 
 namespace {

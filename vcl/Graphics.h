@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vcl/PixelBuffer.h"
 #include "vcl/Types.h"
 
 namespace vcl {
@@ -71,7 +72,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
 };
 
 // A picture format: stores its stream as given and decodes it when first drawn.
@@ -136,5 +137,8 @@ private:
     TBitmap& target_;
     Rect clip_;
 };
+
+// Loads what drawing text needs, ahead of the first text; a failure waits for that text to say it.
+void PrepareTextDrawing();
 
 }  // namespace vcl

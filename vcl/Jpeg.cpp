@@ -5,12 +5,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 // jpeglib.h expects size_t and FILE to be declared before it; jerror.h names the warnings.
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "vcl/Resources.h"
 #include "vcl/SysUtils.h"
 
 namespace vcl {
@@ -114,6 +116,19 @@ bool RunLibrary(Pass* pass) {
     return true;
 }
 
+// Whether bytes lie within one of the program's built-in resources, which live as long as the
+// program: a picture may then keep a reference instead of a copy.
+bool IsBuiltIn(std::span<const std::uint8_t> bytes) {
+    std::less<const std::uint8_t*> before;  // a total order even between unrelated arrays
+    for (const ResourceEntry& entry : ProgramResources()) {
+        const std::uint8_t* end = entry.data.data() + entry.data.size();
+        if (!bytes.empty() && !before(bytes.data(), entry.data.data()) &&
+            !before(end, bytes.data() + bytes.size()))
+            return true;
+    }
+    return false;
+}
+
 void Run(Pass& pass) {
     if (!RunLibrary(&pass))
         throw EInvalidGraphic(std::string("Cannot read JPEG picture: ") + pass.trap.message);
@@ -131,7 +146,13 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     if (pass.info.width > kMaxSide || pass.info.height > kMaxSide)
         throw EInvalidGraphic("JPEG picture too large: " + std::to_string(pass.info.width) + " x " +
                               std::to_string(pass.info.height) + " pixels, at most 8192 x 8192");
-    stream_.assign(bytes.begin(), bytes.end());
+    if (IsBuiltIn(bytes)) {
+        copy_.clear();
+        stream_ = bytes;
+    } else {
+        copy_.assign(bytes.begin(), bytes.end());
+        stream_ = copy_;
+    }
     width_ = pass.info.width;
     height_ = pass.info.height;
     bitmap_ = TBitmap();

@@ -11,7 +11,12 @@ namespace vcl {
 
 class TJPEGImage : public TGraphic {
 public:
-    // Keeps the stream and reads its header; throws EInvalidGraphic if it is no JPEG.
+    TJPEGImage() = default;
+    TJPEGImage(const TJPEGImage&) = delete;  // stream_ may point into copy_
+    TJPEGImage& operator=(const TJPEGImage&) = delete;
+
+    // Keeps the stream (built-in data by reference, anything else as a copy) and reads its
+    // header; throws EInvalidGraphic if it is no JPEG.
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -19,7 +24,8 @@ public:
     const TBitmap& Bitmap() override;
 
 private:
-    std::vector<std::uint8_t> stream_;
+    std::span<const std::uint8_t> stream_;
+    std::vector<std::uint8_t> copy_;  // the stream, when it is not the program's own data
     int width_ = 0;
     int height_ = 0;
     TBitmap bitmap_;

@@ -6,7 +6,6 @@
 #include FT_BITMAP_H
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +20,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Resources.h"
 #include "vcl/SysUtils.h"
+#include "vcl/TextLibraries.h"
 
 namespace vcl {
 namespace {
@@ -81,22 +81,22 @@ namespace {
 // ---- Library handles ----
 
 std::string FreeTypeMessage(FT_Error error) {
-    const char* message = FT_Error_String(error);
+    const char* message = Libraries().FT_Error_String(error);
     return message ? message : "FreeType error " + std::to_string(error);
 }
 
 struct LibraryDeleter {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+    void operator()(FT_Library library) const { Libraries().FT_Done_FreeType(library); }
 };
 struct FaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
+    void operator()(FT_Face face) const { Libraries().FT_Done_Face(face); }
 };
 using LibraryPtr = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 LibraryPtr StartFreeType() {
     FT_Library library = nullptr;
-    if (FT_Error error = FT_Init_FreeType(&library))
+    if (FT_Error error = Libraries().FT_Init_FreeType(&library))
         throw Exception("FreeType could not start: " + FreeTypeMessage(error));
     return LibraryPtr(library);
 }
@@ -106,7 +106,8 @@ FacePtr OpenMemoryFace(FT_Library library, std::span<const std::uint8_t> data,
                        std::string_view what) {
     FT_Face face = nullptr;
     if (data.empty()) throw Exception("There is no " + std::string(what));
-    if (FT_Error error = FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face))
+    if (FT_Error error =
+            Libraries().FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face))
         throw Exception("Cannot open " + std::string(what) + ": " + FreeTypeMessage(error));
     return FacePtr(face);
 }
@@ -116,15 +117,15 @@ FacePtr OpenFace(FT_Library library, const FaceSource& source) {
         return OpenMemoryFace(library, FindResource(source.resource),
                               "the carried face " + std::string(source.resource));
     FT_Face face = nullptr;
-    if (FT_Error error = FT_New_Face(library, source.file.c_str(), source.index, &face))
+    if (FT_Error error = Libraries().FT_New_Face(library, source.file.c_str(), source.index, &face))
         throw Exception("Cannot open the font file " + source.file + ": " + FreeTypeMessage(error));
     return FacePtr(face);
 }
 
 // A glyph bitmap converted to eight bits a pixel.
 struct GrayBitmap {
-    explicit GrayBitmap(FT_Library owner) : library(owner) { FT_Bitmap_Init(&bitmap); }
-    ~GrayBitmap() { FT_Bitmap_Done(library, &bitmap); }
+    explicit GrayBitmap(FT_Library owner) : library(owner) { Libraries().FT_Bitmap_Init(&bitmap); }
+    ~GrayBitmap() { Libraries().FT_Bitmap_Done(library, &bitmap); }
     GrayBitmap(const GrayBitmap&) = delete;
     GrayBitmap& operator=(const GrayBitmap&) = delete;
 
@@ -150,7 +151,8 @@ int RoundPixels(FT_Pos value) {
 // covered: the text stays in one colour, as the classic screen fonts draw it.
 FT_Error CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
     GrayBitmap gray(slot->library);
-    if (FT_Error error = FT_Bitmap_Convert(slot->library, &slot->bitmap, &gray.bitmap, 1))
+    if (FT_Error error =
+            Libraries().FT_Bitmap_Convert(slot->library, &slot->bitmap, &gray.bitmap, 1))
         return error;
     const FT_Bitmap& b = gray.bitmap;
     glyph.left = slot->bitmap_left;
@@ -168,10 +170,10 @@ FT_Error CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
 // left out rather than shown with holes.
 Glyph RenderGlyph(FT_Face face, FT_UInt index, char32_t c) {
     Glyph glyph;
-    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
+    FT_Error error = Libraries().FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
     FT_GlyphSlot slot = face->glyph;
     if (!error && slot->format != FT_GLYPH_FORMAT_BITMAP)
-        error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+        error = Libraries().FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
     if (!error) error = CopyInk(slot, glyph);
     if (error) {
         char code[16];
@@ -206,7 +208,9 @@ int EmPixels(FT_Face face, int height) {
     if (height == 0) return kDefaultEmPixels;
     FT_Long cell = face->ascender - face->descender;
     if (!FT_IS_SCALABLE(face) || cell <= 0) return height;
-    return std::max(1, int(std::lround(double(height) * face->units_per_EM / double(cell))));
+    // Rounded half up in whole numbers: the one rounding here is not worth loading libm for.
+    std::int64_t units = std::int64_t(height) * face->units_per_EM;
+    return std::max(1, int((2 * units + cell) / (2 * std::int64_t(cell))));
 }
 
 // A strike drawn for exactly this size beats any rendering of the outlines; a face that has
@@ -223,9 +227,9 @@ void SetSize(FT_Face face, int em) {
     }
     FT_Error error = FT_Err_Invalid_Pixel_Size;
     if (nearest >= 0 && (nearestPpem == em || !FT_IS_SCALABLE(face)))
-        error = FT_Select_Size(face, nearest);
+        error = Libraries().FT_Select_Size(face, nearest);
     else if (FT_IS_SCALABLE(face))
-        error = FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
+        error = Libraries().FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
     if (error)
         throw Exception("Cannot size the font \"" + std::string(face->family_name) + "\" to " +
                         std::to_string(em) + " pixels: " + FreeTypeMessage(error));
@@ -243,14 +247,14 @@ public:
 
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
-    bool Has(char32_t c) const { return FT_Get_Char_Index(face_.get(), c) != 0; }
+    bool Has(char32_t c) const { return Libraries().FT_Get_Char_Index(face_.get(), c) != 0; }
 
     // The character's glyph; for one the face lacks, its own missing-glyph box when it draws
     // one, else a hollow box of ours: never nothing.
     const Glyph& GlyphFor(char32_t c) {
         auto found = glyphs_.find(c);
         if (found != glyphs_.end()) return found->second;
-        FT_UInt index = FT_Get_Char_Index(face_.get(), c);
+        FT_UInt index = Libraries().FT_Get_Char_Index(face_.get(), c);
         Glyph glyph = RenderGlyph(face_.get(), index, c);
         if (index == 0 && !glyph.Inked()) glyph = HollowBox(em_);
         return glyphs_.emplace(c, std::move(glyph)).first->second;
@@ -314,7 +318,7 @@ private:
         installed_.reset();
         // fontconfig otherwise leaves a few blocks of its caches unreachable at exit, which
         // the leak check reports.
-        FcFini();
+        Libraries().FcFini();
     }
 
     // Without the installed faces' list the carried faces still draw everything.
@@ -406,7 +410,8 @@ std::u32string MissingCharacters(std::span<const std::uint8_t> fontData, std::u3
     FacePtr face = OpenMemoryFace(library.get(), fontData, "the face");
     std::u32string missing;
     for (char32_t c : text)
-        if (FT_Get_Char_Index(face.get(), c) == 0 && missing.find(c) == std::u32string::npos)
+        if (Libraries().FT_Get_Char_Index(face.get(), c) == 0 &&
+            missing.find(c) == std::u32string::npos)
             missing += c;
     return missing;
 }

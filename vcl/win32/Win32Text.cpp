@@ -127,6 +127,9 @@ private:
 
 }  // namespace
 
+// GDI comes with every Windows program: there is nothing to load ahead of the first text.
+void PrepareTextDrawing() {}
+
 void TCanvas::TextOut(int x, int y, std::string_view utf8) {
     std::wstring text = win32::Widen(utf8);
     if (text.empty()) return;

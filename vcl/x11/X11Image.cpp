@@ -69,7 +69,8 @@ void X11WindowSystem::PutPart(Drawable target, const TBitmap& bitmap, const Rect
                               std::to_string(part.h) + " pixels");
     // Pixels are written in this machine's byte order; Xlib swaps them if the server's differs.
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    pixels_.resize((std::size_t(image->bytes_per_line) * std::size_t(part.h) + 3) / 4);
+    std::size_t bytes = std::size_t(image->bytes_per_line) * std::size_t(part.h);
+    if (pixels_.size() < bytes) pixels_ = PixelBuffer(bytes);
     image->data = reinterpret_cast<char*>(pixels_.data());
     if (IsXrgb32(*image))
         ConvertXrgb32(bitmap, part, *image);

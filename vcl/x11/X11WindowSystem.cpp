@@ -266,8 +266,7 @@ OwnedWindow X11WindowSystem::CreateTopLevel(const Rect& bounds, long events) {
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = kNoResource;  // every pixel is ours to paint: no flash of a fill
     attributes.event_mask = events;
-    attributes.cursor = CursorFor(CursorShape::Arrow);
-    unsigned long mask = CWBackPixmap | CWEventMask | CWCursor;
+    unsigned long mask = CWBackPixmap | CWEventMask;
     if (colormap_) {
         // A visual other than the root's needs its own colour map and border pixel.
         attributes.colormap = colormap_.Get();
@@ -350,6 +349,7 @@ void X11WindowSystem::CreateWindow(const WindowSettings& settings) {
     bounds_ = settings.bounds;
     fixedSize_ = settings.borderless;
     cursor_ = CursorShape::Arrow;
+    cursorDefined_ = false;
     windowClass_ = settings.title;
     if (!windowClass_.empty() && windowClass_[0] >= 'a' && windowClass_[0] <= 'z')
         windowClass_[0] = char(windowClass_[0] - 'a' + 'A');
@@ -393,6 +393,7 @@ Cursor X11WindowSystem::CursorFor(CursorShape shape) {
 void X11WindowSystem::SetCursor(CursorShape shape) {
     if (!window_ || shape == cursor_) return;
     cursor_ = shape;
+    cursorDefined_ = true;
     XDefineCursor(display_.get(), window_.Get(), CursorFor(shape));
 }
 
@@ -401,6 +402,23 @@ void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     lastFrame_ = &frame;
     PutImage(window_.Get(), frame, area);
     // On its way before the next event is handled: a tick must not overtake a painted look.
+    XFlush(display_.get());
+    if (!cursorDefined_) {
+        // The first look is on the screen before anything more is done: what comes after it
+        // (the cursors here, the text libraries above) would take the processor from the
+        // server while it draws.
+        XSync(display_.get(), False);
+        DefineCursors();
+    }
+}
+
+// Made once the window shows its first look, which needs none of what making them costs (Xlib
+// loads the cursor theme's library and reads its files, and asks the server several times), and
+// still before a user can have moved onto a hot area.
+void X11WindowSystem::DefineCursors() {
+    cursorDefined_ = true;
+    XDefineCursor(display_.get(), window_.Get(), CursorFor(cursor_));
+    CursorFor(CursorShape::HandPoint);
     XFlush(display_.get());
 }
 

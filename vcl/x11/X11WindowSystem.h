@@ -74,6 +74,7 @@ private:
     bool IsDeleteRequest(const XEvent& event) const;
     void SetText(Window window, Atom property, Atom type, const std::string& text);
     Cursor CursorFor(CursorShape shape);
+    void DefineCursors();
 
     // Events and what sleeps for them.
     std::optional<WindowEvent> Translate(const XEvent& event);
@@ -111,6 +112,7 @@ private:
     Rect bounds_;
     bool fixedSize_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
+    bool cursorDefined_ = false;          // the window's cursor is set (else it shows its parent's)
     const TBitmap* lastFrame_ = nullptr;  // repaints the main window while a box is up
     bool closePending_ = false;           // an end request that came while a box or a start was up
     unsigned long lastInputTime_ = 0;     // server time of the last click, for start-up ids
@@ -125,7 +127,7 @@ private:
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
     int nextTimer_ = 1;
-    std::vector<std::uint32_t> pixels_;  // the image buffer, kept between presents
+    PixelBuffer pixels_;  // the image buffer, kept between presents
 };
 
 }  // namespace vcl::x11

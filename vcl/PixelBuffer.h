@@ -1,0 +1,44 @@
+// Memory for pixels (the window's frame, decoded pictures, images on their way to the screen).
+// Such buffers are large and written all over at once, so most of their cost is the first touch
+// of each 4 KB page. They are carved out of 2 MB pieces of memory that the kernel may back with
+// one huge page each: one page fault instead of hundreds. Where the kernel does not (transparent
+// huge pages switched off), the pages come one at a time, as from the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vcl {
+
+// Zeroed bytes, 64-byte aligned; copying copies them. One thread, as all painting is.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(std::size_t size);
+    PixelBuffer(const PixelBuffer& other);
+    PixelBuffer& operator=(const PixelBuffer& other);
+    PixelBuffer(PixelBuffer&& other) noexcept;
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
+    ~PixelBuffer();
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+    struct Piece;  // a 2 MB-aligned mapping the buffer was carved from
+
+private:
+    void Release();
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    Piece* piece_ = nullptr;
+};
+
+// Zeroed memory for pixel buffers from the system, each platform its own (PixelMemory.cpp,
+// win32/Win32PixelMemory.cpp): size bytes, a multiple of 2 MB, aligned to 2 MB where the system
+// can back them with huge pages. Throws std::bad_alloc.
+void* MapPixelMemory(std::size_t size);
+void UnmapPixelMemory(void* memory, std::size_t size);
+
+}  // namespace vcl

@@ -1,0 +1,31 @@
+// Memory for pixel buffers on Linux: anonymous mappings aligned to 2 MB and advised to be backed
+// by transparent huge pages. The advice is only advice: where huge pages are off, the pages come
+// one at a time on first touch, as any heap memory would.
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+#include "vcl/PixelBuffer.h"
+
+namespace vcl {
+
+void* MapPixelMemory(std::size_t size) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    // Mapped with room to spare, then trimmed to the aligned part.
+    void* mapped =
+        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + size), start + kHugePage - aligned);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapPixelMemory(void* memory, std::size_t size) {
+    munmap(memory, size);
+}
+
+}  // namespace vcl

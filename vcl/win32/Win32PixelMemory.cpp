@@ -1,0 +1,20 @@
+// Memory for pixel buffers on Windows: committed pages straight from the system, zeroed by it.
+// Large pages need a privilege a launcher does not have, so the pages are the ordinary ones.
+#include <new>
+
+#include "vcl/PixelBuffer.h"
+#include "vcl/win32/Win32.h"
+
+namespace vcl {
+
+void* MapPixelMemory(std::size_t size) {
+    void* memory = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!memory) throw std::bad_alloc();
+    return memory;
+}
+
+void UnmapPixelMemory(void* memory, std::size_t) {
+    VirtualFree(memory, 0, MEM_RELEASE);
+}
+
+}  // namespace vcl
