@@ -128,14 +128,12 @@ shot() {
 # expect_form_shows PNG WHAT — the launcher's window shows that picture, pixel for pixel, within
 # two seconds (Wine may still be drawing).
 expect_form_shows() {
-    local differing=""
-    for _ in $(seq 20); do
-        shot "$WORK/shown.png"
-        differing=$(differing_pixels "$WORK/shown.png" "$1")
-        [[ $differing == 0 ]] && break
-        sleep 0.1
-    done
-    expect_eq "$differing" 0 "$2"
+    expect_shows form "$1" "$2" form_shot
+}
+
+# form_shot WIN FILE — shot, in the shape expect_shows looks through.
+form_shot() {
+    shot "$2"
 }
 
 # winepath_of PATH — a Unix path as Windows programs in the prefix name it.
