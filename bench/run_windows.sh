@@ -33,7 +33,7 @@ echo "== building the benchmark programs" >&2
 bin=$out/programs
 mkdir -p "$bin"
 deps=build/windows/deps/$arch
-"$arch-w64-mingw32-gcc-posix" -O2 -Wall -Wextra -Werror -mwindows -municode -static -s \
+"$arch-w64-mingw32-gcc-win32" -O2 -Wall -Wextra -Werror -mwindows -municode -static -s \
   -Ibench -I"$deps/include" -DBACKGROUND_JPG="\"$PWD/resources/background.jpg\"" \
   bench/floor_win32.c bench/background.c "$deps/lib/libjpeg.a" -o "$bin/floor.exe"
 cc=(cc -O2 -Wall -Wextra -Wpedantic -Werror -Ibench -DBACKGROUND_JPG="\"$PWD/resources/background.jpg\"")

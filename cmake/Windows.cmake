@@ -38,19 +38,8 @@ target_link_libraries(vcl PUBLIC jpeg user32 gdi32 shell32)
 set(resources ${AUTORUN_RESOURCES_DIR})
 set(resource_files ${resources}/Unit1.dfm ${resources}/background.jpg
                    ${resources}/install-pressed.jpg ${resources}/autorun.ico
-                   ${resources}/autorun.manifest)
-set(rc_flags "-I${resources}")
-# The carried faces come from another part of the tree; built in when they are there.
-foreach(face SONG:song.otf SANS:sans.ttf)
-  string(REPLACE ":" ";" face ${face})
-  list(GET face 0 name)
-  list(GET face 1 file)
-  if(EXISTS ${resources}/fonts/${file})
-    string(APPEND rc_flags " -DAUTORUN_FONT_${name}")
-    list(APPEND resource_files ${resources}/fonts/${file})
-  endif()
-endforeach()
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} ${rc_flags}")
+                   ${resources}/autorun.manifest ${resources}/fonts/song.otf)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${resources}")
 add_custom_command(
   OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/resources-checked.cpp
   COMMAND ${AUTORUN_HOST_RESCOMP} ${resources} ${CMAKE_CURRENT_BINARY_DIR}/resources-checked.cpp

@@ -18,11 +18,11 @@ declare -A needs=(
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils"
   # libFuzzer with the sanitizers, and the symbolizer for readable crash reports (fuzz/run.sh).
   [fuzz]="clang-14 libclang-rt-14-dev llvm-14"
-  # The Windows build: the mingw-w64 cross compilers (posix threads, all linked statically),
+  # The Windows build: the mingw-w64 cross compilers (Windows threads, all linked statically),
   # nasm for libjpeg-turbo's SIMD code and dpkg-dev to unpack its Debian source; Wine (32- and
   # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
   # GoogleTest's sources to build it for Windows.
-  [windows]="cmake make g++ g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
+  [windows]="cmake make g++ g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
   # make-medium.sh: the disc image (Joliet and Rock Ridge), and iconv for a UTF-16 autorun.inf.
   [medium]="xorriso libc-bin"
 )

@@ -54,9 +54,20 @@ fi
 
 echo "== libjpeg-turbo ($version) for $arch-w64-mingw32"
 rm -rf "$prefix"
+# Only the decoder reaches the launcher, and it is built for size: its hot loops (IDCT, colour
+# conversion, upsampling) are the SIMD code, which the C optimisation level does not touch.
+# NO_GETENV: the environment does not steer the decoder, and sscanf with its number parsers
+# stays out. Its messages are formatted by msvcrt's own printf, not by the mingw one with
+# floating point the launcher never prints.
+flags="-ffunction-sections -fdata-sections -DNO_GETENV -D__USE_MINGW_ANSI_STDIO=0"
+# On i686 its errors leave by longjmp, which there walks only the registered exception
+# handlers, and never by a C++ exception, so the DWARF unwind tables are dead weight; without
+# them the linker drops what the decoder never calls (the encoder's SIMD code and tables that
+# the SIMD dispatch names). x86_64's longjmp unwinds frame by frame with the tables: kept there.
+[[ $arch == i686 ]] && flags+=" -fno-asynchronous-unwind-tables -fno-unwind-tables"
 cmake -S "$sources/tree" -B "$prefix/build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS="$flags" -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
   -DWITH_SIMD=ON -DREQUIRE_SIMD=OFF -DCMAKE_ASM_NASM_COMPILER=nasm >"$prefix.log" 2>&1 ||
   { cat "$prefix.log" >&2; exit 1; }

@@ -355,8 +355,13 @@ TEST_F(ActionsTest, WindowIsMadeBorderlessCentredAndTitledAtStart) {
     EXPECT_EQ(ws->Settings().bounds, (Rect{80, 59, 639, 481}));
     EXPECT_TRUE(ws->Settings().borderless);
     EXPECT_EQ(ws->Settings().title, "unit_tests") << "from this program's file name";
+#ifdef _WIN32
+    // Windows gives the window its icon group itself; the layer has no pixels to pass on.
+    EXPECT_TRUE(ws->Settings().iconArgb.empty());
+#else
     EXPECT_EQ(ws->Settings().iconWidth, 32);
     EXPECT_EQ(ws->Settings().iconArgb.size(), 32u * 32u);
+#endif
     EXPECT_EQ(ws->ShownBounds(), (Rect{80, 59, 639, 481}));
 }
 

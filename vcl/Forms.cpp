@@ -19,6 +19,12 @@ TApplication* Application = nullptr;
 namespace {
 // The process's own application object; it opens nothing until Initialize.
 TApplication defaultApplication;
+
+// A line for whoever reads standard error, written as it stands: no format is read into it.
+void SayOnStderr(const std::string& line) {
+    std::string out = line + '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
+}
 }  // namespace
 
 // ---- the form ----------------------------------------------------------------------------
@@ -336,8 +342,8 @@ void TApplication::ShowException(const Exception& e) {
         Platform().MessageBox(title_, text);
     } catch (const Exception& boxFailure) {
         // The report still reaches someone, and the loop goes on as after a dismissed box.
-        std::fprintf(stderr, "%s: %s (no message box could show it: %s)\n", ReportName().c_str(),
-                     text.c_str(), boxFailure.Message().c_str());
+        SayOnStderr(ReportName() + ": " + text +
+                    " (no message box could show it: " + boxFailure.Message() + ")");
     }
 }
 
@@ -346,8 +352,7 @@ std::string TApplication::ReportName() const {
 }
 
 int TApplication::ReportStartupFailure(const Exception& e) {
-    std::fprintf(stderr, "%s: %s\n", title_.empty() ? "autorun" : title_.c_str(),
-                 e.Message().c_str());
+    SayOnStderr(ReportName() + ": " + e.Message());
     return 1;
 }
 
@@ -355,7 +360,7 @@ void ReportOnce(const std::string& message) {
     static std::set<std::string> said;
     if (!said.insert(message).second) return;
     std::string name = Application ? Application->ReportName() : "autorun";
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+    SayOnStderr(name + ": " + message);
 }
 
 }  // namespace vcl

@@ -96,8 +96,10 @@ bool RunLibrary(Pass* pass) {
     ReadFacts(cinfo, pass->info);
     if (pass->decode) {
         if (PrintColours(cinfo.jpeg_color_space)) {
-            std::snprintf(trap.message, sizeof trap.message,
-                          "the picture is in CMYK colour: save it in RGB colour");
+            static constexpr char kPrintColours[] =
+                "the picture is in CMYK colour: save it in RGB colour";
+            static_assert(sizeof kPrintColours <= sizeof trap.message);
+            std::memcpy(trap.message, kPrintColours, sizeof kPrintColours);
             jpeg_destroy_decompress(&cinfo);
             return false;
         }

@@ -29,7 +29,8 @@ TEST(Win32Resources, HoldTheResourceFilesAsTheyAre) {
     };
     const Entry entries[] = {{"TFORM1", "Unit1.dfm"},
                              {"background.jpg", "background.jpg"},
-                             {"install-pressed.jpg", "install-pressed.jpg"}};
+                             {"install-pressed.jpg", "install-pressed.jpg"},
+                             {"FONT_SONG", "fonts/song.otf"}};
     for (const Entry& e : entries) {
         std::span<const std::uint8_t> data = FindResource(e.name);
         EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.end()), FileBytes(dir + e.file))
@@ -37,12 +38,12 @@ TEST(Win32Resources, HoldTheResourceFilesAsTheyAre) {
     }
     std::vector<std::string> names;
     for (const ResourceEntry& entry : ProgramResources()) names.emplace_back(entry.name);
-    for (const char* name : {"TFORM1", "BACKGROUND.JPG", "INSTALL-PRESSED.JPG", "MAINICON"})
+    for (const char* name : {"TFORM1", "BACKGROUND.JPG", "INSTALL-PRESSED.JPG", "FONT_SONG"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    // The icon, for the system as an icon group, for the layer as the file it came from.
+    // The icon is the system's icon group only; the sans face is not carried here.
     EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), nullptr);
-    std::span<const std::uint8_t> icon = FindResource("MAINICON");
-    EXPECT_EQ(std::vector<std::uint8_t>(icon.begin(), icon.end()), FileBytes(dir + "autorun.ico"));
+    EXPECT_TRUE(FindResource("MAINICON").empty());
+    EXPECT_TRUE(FindResource("FONT_SANS").empty());
     EXPECT_TRUE(FindResource("Unit1.dfm").empty());
 }
 

@@ -28,7 +28,7 @@ while read -r arch format magic; do
     resources=$("$arch-w64-mingw32-windres" -i "$exe" -O rc 2>/dev/null)
     listed=$(grep -o 'Type: [a-z0-9 ]*\|Name: [^ ]*' <<<"$resources" | tr '\n' ' ')
     for wanted in 'Type: group icon Name: "MAINICON"' 'Name: "TFORM1"' 'Name: "BACKGROUND.JPG"' \
-        'Name: "INSTALL-PRESSED.JPG"' 'Type: version' 'Type: 24'; do
+        'Name: "INSTALL-PRESSED.JPG"' 'Name: "FONT_SONG"' 'Type: version' 'Type: 24'; do
         [[ $listed == *"$wanted"* ]] || fail "$arch lacks the resource: $wanted (has: $listed)"
     done
     echo "ok: $arch resources: $listed"
@@ -39,7 +39,13 @@ while read -r arch format magic; do
     done
     [[ $manifest != *dpiAware* ]] || fail "$arch manifest declares DPI awareness"
     echo "ok: $arch manifest: asInvoker, common controls 6, no DPI awareness"
-    echo "size of $arch autorun.exe (stripped): $(($(stat -c %s "$exe") / 1024)) KB"
+    size=$(stat -c %s "$exe")
+    echo "size of $arch autorun.exe (stripped): $((size / 1024)) KB"
+    # The one that ships fits in 512 KB with this tree's artwork: a runtime piece or a library's
+    # unused half slipping back into the link shows here, not on a user's medium.
+    if [[ $arch == i686 ]] && ((size > 512 * 1024)); then
+        fail "i686 autorun.exe is $((size / 1024)) KB, more than 512 KB"
+    fi
 done <<'BUILDS'
 i686 pei-i386 010b
 x86_64 pei-x86-64 020b

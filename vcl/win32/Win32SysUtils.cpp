@@ -1,4 +1,7 @@
 // The program's own file on Windows, asked of the system in UTF-16 so that any name survives.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "vcl/SysUtils.h"
@@ -21,3 +24,14 @@ std::string ProgramFileName() {
 void OpenClosedStandardStreams() {}
 
 }  // namespace vcl
+
+// The C++ runtime's own last word on an exception nobody caught names the exception's type,
+// which brings a symbol demangler and a printf (some 80 KB) into the one file that ships. The
+// layer catches what it throws; should anything slip past, the end is said plainly.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    static constexpr char kSaid[] = "autorun: ended by an error nobody caught\n";
+    std::fwrite(kSaid, 1, sizeof kSaid - 1, stderr);
+    std::abort();
+}
+}  // namespace __gnu_cxx
