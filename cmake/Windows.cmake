@@ -31,7 +31,7 @@ add_library(vcl STATIC
   vcl/win32/WinExec.cpp
 )
 target_include_directories(vcl PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(vcl PUBLIC jpeg user32 gdi32 shell32)
+target_link_libraries(vcl PUBLIC jpeg user32 gdi32)
 
 # The resources are checked on the build machine by the same rescomp as on Linux (its output
 # is not used here), then compiled by windres into real Windows resources.

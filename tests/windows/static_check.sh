@@ -13,7 +13,8 @@ expect_eq() {
     [[ $1 == "$2" ]] || fail "$3: expected '$2', got '$1'"
     echo "ok: $3: $1"
 }
-allowed="ADVAPI32.dll GDI32.dll KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll"
+# SHELL32 is loaded only for the start that asks for consent, never at every start.
+allowed="ADVAPI32.dll GDI32.dll KERNEL32.dll msvcrt.dll USER32.dll"
 while read -r arch format magic; do
     exe=$build/$arch/autorun.exe
     [[ -f $exe ]] || fail "$exe is missing: run ./build-windows.sh"

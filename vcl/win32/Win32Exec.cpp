@@ -36,8 +36,22 @@ std::wstring BesideLauncher(const std::wstring& program) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : program;
 }
 
+// The shell is loaded only for this rare start: imported, it and the libraries it brings would
+// be loaded at every start of the launcher, before its window shows. shell32 is one of the
+// system's known libraries, so it comes from the system folder whatever lies beside us.
+using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+
+ShellExecuteExFunction ShellExecuteExFromShell() {
+    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    FARPROC function = shell ? GetProcAddress(shell, "ShellExecuteExW") : nullptr;
+    // Through a function type that takes nothing, the one cast between function types allowed.
+    return reinterpret_cast<ShellExecuteExFunction>(reinterpret_cast<void (*)()>(function));
+}
+
 bool SystemShellExecute(const std::wstring& program, const std::wstring& parameters,
                         int showCommand) {
+    ShellExecuteExFunction shellExecuteEx = ShellExecuteExFromShell();
+    if (!shellExecuteEx) return false;
     std::wstring file = BesideLauncher(program);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -45,7 +59,7 @@ bool SystemShellExecute(const std::wstring& program, const std::wstring& paramet
     info.lpFile = file.c_str();
     info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.nShow = showCommand;
-    if (!ShellExecuteExW(&info)) return false;
+    if (!shellExecuteEx(&info)) return false;
     if (info.hProcess) {
         WaitForInputIdle(info.hProcess, kInputIdleWait);
         CloseHandle(info.hProcess);

@@ -110,9 +110,11 @@ void Win32WindowSystem::CreateWindow(const WindowSettings& settings) {
 
 void Win32WindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     if (!form_) return;
+    // Made with these bounds already, unless the window is shown maximised.
+    if (bounds != bounds_)
+        SetWindowPos(form_, nullptr, bounds.x, bounds.y, bounds.w, bounds.h,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     bounds_ = bounds;
-    SetWindowPos(form_, nullptr, bounds.x, bounds.y, bounds.w, bounds.h,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
     formShown_ = true;
     switch (command) {
         case ShowCommand::Minimized:
@@ -120,15 +122,20 @@ void Win32WindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
             ::ShowWindow(application_, SW_SHOWMINNOACTIVE);
             break;
         case ShowCommand::Maximized:
-            ::ShowWindow(application_, SW_SHOWNORMAL);
             ::ShowWindow(form_, SW_SHOWMAXIMIZED);
+            taskbarEntryDue_ = true;
             break;
         case ShowCommand::Normal:
-            ::ShowWindow(application_, SW_SHOWNORMAL);
             ::ShowWindow(form_, SW_SHOWNORMAL);
+            taskbarEntryDue_ = true;
             break;
     }
-    SetForegroundWindow(command == ShowCommand::Minimized ? nullptr : form_);
+}
+
+void Win32WindowSystem::ShowTaskbarEntry() {
+    taskbarEntryDue_ = false;
+    ::ShowWindow(application_, SW_SHOWNOACTIVATE);
+    SetForegroundWindow(form_);
 }
 
 void Win32WindowSystem::Draw(HDC dc, const TBitmap& frame, const Rect& wanted) {
@@ -149,11 +156,14 @@ void Win32WindowSystem::Draw(HDC dc, const TBitmap& frame, const Rect& wanted) {
 void Win32WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     if (!form_) return;
     lastFrame_ = &frame;
-    HDC dc = GetDC(form_);
-    Draw(dc, frame, area);
-    ReleaseDC(form_, dc);
-    // On the screen before the next message is handled: a tick must not overtake a painted look.
+    // Painted now, through WM_PAINT like every other paint of the window: the system puts a
+    // finished paint on the screen at once, where pixels drawn outside it wait for the program
+    // to go idle. A tick must not overtake a painted look either.
+    RECT r{area.x, area.y, area.x + area.w, area.y + area.h};
+    RedrawWindow(form_, &r, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     GdiFlush();
+    // Showing a second window costs as much as the first; the user sees the window first.
+    if (taskbarEntryDue_) ShowTaskbarEntry();
 }
 
 HCURSOR Win32WindowSystem::CursorHandle() const {

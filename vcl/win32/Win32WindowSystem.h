@@ -42,6 +42,9 @@ private:
     // Puts area of frame on dc, converted to the rows a device-independent bitmap wants.
     void Draw(HDC dc, const TBitmap& frame, const Rect& area);
     HCURSOR CursorHandle() const;
+    // The application window, which stands for the program on the taskbar, shown once the main
+    // window has its first look; the main window is brought to the front with it.
+    void ShowTaskbarEntry();
 
     HINSTANCE instance_;
     HICON icon_ = nullptr;
@@ -49,6 +52,7 @@ private:
     HWND form_ = nullptr;         // the main window
     Rect bounds_;
     bool formShown_ = false;
+    bool taskbarEntryDue_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
     const TBitmap* lastFrame_ = nullptr;  // repaints the window while a box is up
     std::deque<WindowEvent> queue_;
