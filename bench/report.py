@@ -3,7 +3,9 @@
 and the launcher's goals marked met or missed.
 
 usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--installer-ms MS] [--note TEXT]
-                 [--title NAME=TITLE]..."""
+                 [--title NAME=TITLE]... [--windows]
+
+--windows: the Windows launcher under Wine against its Win32 floor, with that build's goals."""
 import argparse
 import csv
 import statistics
@@ -102,6 +104,44 @@ def build_rows(samples, sizes):
     ]
 
 
+def build_windows_rows(samples, sizes):
+    """The Windows launcher's own goals: its first paint within 1.15 times the Win32 floor's, and
+    the i686 executable (the one that ships) within 512 KB."""
+    def per_program(field, scale=1.0):
+        out = {}
+        for p in ("autorun", "floor"):
+            v = median(samples.get((p, "paint"), []), field)
+            out[p] = None if v is None else v * scale
+        return out
+
+    paint, cpu = per_program("paint_ms"), per_program("cpu_ms")
+    rss = per_program("maxrss_kb", 1 / 1024)
+    paint_x = {p: ratio(v, paint["floor"]) for p, v in paint.items()}
+    cpu_x = {p: ratio(v, cpu["floor"]) for p, v in cpu.items()}
+    size = {p: (sizes[p] / 1024 if p in sizes else None) for p in ("autorun", "floor")}
+
+    def cells(values, digits=1):
+        return {p: fmt(v, digits) for p, v in values.items()}
+
+    def runs(p):
+        rows = samples.get((p, "paint"), [])
+        return f"{sum(r['status'] == 'ok' for r in rows)}/{len(rows)}" if rows else "–"
+
+    all_ok = runs("autorun") != "–" and runs("autorun").split("/")[0] == runs("autorun").split("/")[1]
+    return [
+        ("first paint, ms (median)", cells(paint), "", ""),
+        ("first paint ÷ floor", cells(paint_x, 2), "≤ 1.15",
+         verdict(check(paint_x["autorun"], lambda v: v <= 1.15))),
+        ("CPU per start, ms (median)", cells(cpu), "", ""),
+        ("CPU per start ÷ floor", cells(cpu_x, 2), "", ""),
+        ("peak memory, MB (median)", cells(rss), "", ""),
+        ("stripped size, KB", cells(size, 0), "≤ 512 (i686)",
+         verdict(check(size["autorun"], lambda v: v <= 512))),
+        ("runs ok / all", {p: runs(p) for p in ("autorun", "floor")}, "all ok",
+         verdict(all_ok if runs("autorun") != "–" else None)),
+    ]
+
+
 def build_wait_rows(samples, installer_ms):
     """The start call's wait, with an installer stand-in that maps its window installer_ms after
     its start: the set time is the baseline the measured ones are read against."""
@@ -148,6 +188,8 @@ def main():
     parser.add_argument("--note", default="")
     parser.add_argument("--title", action="append", default=[], metavar="NAME=TITLE",
                         help="another column title, e.g. floor=\"floor (Win32)\"")
+    parser.add_argument("--windows", action="store_true",
+                        help="the Windows launcher against the Win32 floor, with its goals")
     args = parser.parse_args()
     titles = dict(s.split("=", 1) for s in args.title)
     PROGRAMS[:] = [(p, titles.get(p, title)) for p, title in PROGRAMS]
@@ -156,6 +198,10 @@ def main():
         print(args.note)
         print()
     samples = read_samples(args.samples)
+    if args.windows:
+        print_table(build_windows_rows(samples, sizes),
+                    [p for p in PROGRAMS if p[0] in ("autorun", "floor")])
+        return 0
     print_table(build_rows(samples, sizes))
     if args.installer_ms is not None:
         print()

@@ -71,4 +71,5 @@ note="Windows build under Wine $(/usr/lib/wine/wine64 --version | sed 's/wine-//
 note+=" ($(wine_name "$arch")), $runs runs each, interleaved; Xvfb 1024x768x24, no window"
 note+=" manager; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end;"
 note+=" $(date -u +%Y-%m-%dT%H:%MZ). Sizes: autorun.exe i686 (the one that ships), floor.exe $arch."
-/usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --note "$note" --title "floor=floor (Win32)"
+/usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --note "$note" --title "floor=floor (Win32)" \
+  --windows
