@@ -125,7 +125,9 @@ launcher_ended() {
     ! running "$APP_PID"
 }
 
-# expect_exit CODE WHAT — the launcher ends within the kit's deadline with that exit code.
+# expect_exit CODE WHAT — the launcher ends within the kit's deadline with that exit code. An
+# end takes seconds here: on the way out the launcher hides its two windows, and Wine, seeing
+# no window manager, waits 2 seconds for one to withdraw each of them.
 expect_exit() {
     within "$LIMIT" launcher_ended || fail "$2: the launcher is still running"
     local code=0

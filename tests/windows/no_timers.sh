@@ -16,9 +16,13 @@ box=$(wait_message_box)
 expect_eq "$(sed -n 's/^caption=//p' <<<"$box")" autorun "the box's caption"
 expect_eq "$(sed -n 's/^text=//p' <<<"$box")" "Not enough timers available." "the box's text"
 # Below the box, above the notice: the pressed button is shown, as the render's pending look.
-shot "$WORK/shown.png"
-expect_eq "$(differing_pixels "$WORK/shown.png" "$WORK/pending.png" 639x95+0+340)" 0 \
-    "pixels of the pending look under the box that differ from the render"
+pending_under_box() {
+    shot "$WORK/shown.png"
+    differing=$(differing_pixels "$WORK/shown.png" "$WORK/pending.png" 639x95+0+340)
+    [[ $differing == 0 ]]
+}
+within "$LIMIT" pending_under_box || true
+expect_eq "$differing" 0 "pixels of the pending look under the box that differ from the render"
 probe ok
 within "$LIMIT" eval '! box_up' || fail "the box is still up after OK: $BOX"
 click_at 440 370
