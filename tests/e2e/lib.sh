@@ -59,16 +59,24 @@ stop_x() {
     APP_PID="" WM_PID="" XVFB_PID=""
 }
 
-# start_wm — openbox, once it manages windows: it runs its start-up command only then (a window
-# mapped while it still starts up can be left unmanaged and unmapped).
+# start_wm [fvwm] — openbox (or fvwm, whose windows take the keyboard only from the pointer, so
+# a new window gets none), once it manages windows: each runs its start-up command only then (a
+# window mapped while it still starts up can be left unmanaged and unmapped).
 start_wm() {
-    openbox --sm-disable --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+    rm -f "$WORK/wm-ready"
+    if [[ ${1:-openbox} == fvwm ]]; then
+        printf 'Style * MouseFocus, !FPGrabFocus\nAddToFunc StartFunction I Exec exec touch %s/wm-ready\n' \
+            "$WORK" >"$WORK/fvwm.config"
+        fvwm -f "$WORK/fvwm.config" >/dev/null 2>&1 &
+    else
+        openbox --sm-disable --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+    fi
     WM_PID=$!
     for _ in $(seq 100); do
         [[ -e $WORK/wm-ready ]] && return
         sleep 0.1
     done
-    fail "openbox did not start"
+    fail "${1:-openbox} did not start"
 }
 
 # launch [PROGRAM [ARGUMENTS]] — the launcher (or another program) in the background; APP_PID
