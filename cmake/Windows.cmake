@@ -22,6 +22,7 @@ set_target_properties(jpeg PROPERTIES
 # The component layer with its Win32 window system and GDI text.
 add_library(vcl STATIC
   ${AUTORUN_VCL_SOURCES}
+  vcl/win32/Win32DllSearch.cpp
   vcl/win32/Win32Exec.cpp
   vcl/win32/Win32PixelMemory.cpp
   vcl/win32/Win32Resources.cpp
