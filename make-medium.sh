@@ -328,8 +328,9 @@ chmod 0755 "$stage" "$stage/autorun" "$stage/autorun.exe"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 echo "== drawing the window"
-{ "$build/linux/render_form" "${looks_tmp[0]}" &&
-  "$build/linux/render_form" --pending "${looks_tmp[1]}"; } 2>"$build/render.err" ||
+# As docs/render.sh draws the shipped one: with no face of this user's own.
+draw() { env HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" "$build/linux/render_form" "$@"; }
+{ draw "${looks_tmp[0]}" && draw --pending "${looks_tmp[1]}"; } 2>"$build/render.err" ||
   die "render_form could not draw the window: $(head -n 1 "$build/render.err")"
 chmod 0644 "${looks_tmp[@]}"
 
