@@ -308,9 +308,11 @@ if [[ -n $sign_pkcs12 ]]; then
     >"$build/sign.log" 2>&1 </dev/null; then
     # OpenSSL names the system's reason (a refused connection, a name not found) in its error
     # stack; osslsigncode's own lines say which step failed.
-    reason=$(grep -m 1 -o -E 'system library:[^:]+:[^:]+' "$build/sign.log" | cut -d : -f 3)
+    # osslsigncode built with curl says the transfer's failure in a line of its own instead.
+    reason=$(grep -m 1 -o -E 'system library:[^:]+:[^:]+' "$build/sign.log" | cut -d : -f 3 || true)
+    [[ -n $reason ]] || reason=$(sed -n 's/^CURL failure: //p' "$build/sign.log" | head -n 1)
     [[ -n $reason ]] ||
-      reason=$(grep -m 1 -i -E 'fail|error|unable' "$build/sign.log" | grep -v -E '^[0-9A-F]{8,}:')
+      reason=$(grep -i -E 'fail|error|unable' "$build/sign.log" | grep -v -E '^[0-9A-F]{8,}:' | head -n 1 || true)
     if [[ -n $sign_timestamp ]] && grep -q -i 'timestamping failed' "$build/sign.log"; then
       die "no time stamp from '$sign_timestamp': ${reason:-see $build/sign.log}"
     fi
