@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a step needs are installed: installs what is missing when run as
-# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|windows|medium ...
+# root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|windows|medium|display ...
 set -euo pipefail
 
 declare -A needs=(
@@ -25,6 +25,8 @@ declare -A needs=(
   # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
   # GoogleTest's sources to build it for Windows.
   [windows]="cmake make g++ g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
+  # start.sh without a display: a virtual X server to run the launcher on, and a screenshot tool.
+  [display]="xvfb xauth imagemagick"
   # make-medium.sh: the disc image (Joliet and Rock Ridge), iconv for a UTF-16 autorun.inf, and
   # Authenticode signing with the key checked by openssl first.
   [medium]="xorriso libc-bin osslsigncode openssl"
@@ -48,7 +50,9 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
-echo "Installing ${missing[*]}" >&2
+# A fresh machine takes minutes and hundreds of megabytes here: say what comes, and let apt show
+# each package as it is fetched, unpacked and set up.
+echo "deps.sh: installing ${#missing[@]} Debian packages for $*: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 # Packages of another architecture (32-bit Wine) need it known to dpkg first.
 for pkg in "${missing[@]}"; do
@@ -56,5 +60,8 @@ for pkg in "${missing[@]}"; do
   [[ $arch == "$pkg" ]] && continue
   dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
 done
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "deps.sh: step 1 of 2: apt-get update (the package lists)" >&2
+apt-get update
+echo "deps.sh: step 2 of 2: apt-get install (${#missing[@]} packages and what they need)" >&2
+apt-get install -y --no-install-recommends -o Dpkg::Progress-Fancy=0 "${missing[@]}"
+echo "deps.sh: installed ${missing[*]}" >&2

@@ -11,12 +11,18 @@ rename_face=$(realpath "$(dirname "$0")/../fonts/rename_face.py")
 notice=140x20+248+440 # the notice, sized to its text
 
 # The namespace's first step: every folder fonts are read from hidden, then FACE (if not "-")
-# the one installed face, then the command.
+# the one installed face, then the command. It refuses to run in the machine's own mount
+# namespace: the hiding never reaches the machine.
 cat >"$WORK/private-fonts.sh" <<'EOF'
 #!/bin/bash
 set -euo pipefail
 face=$1
 shift
+own=$(readlink /proc/self/ns/mnt) machine=$(readlink /proc/1/ns/mnt 2>/dev/null || true)
+if [[ $own == "$machine" ]]; then
+    echo "private-fonts.sh: not in a private mount namespace; nothing hidden" >&2
+    exit 1
+fi
 for dir in /usr/share/fonts /usr/local/share/fonts /var/cache/fontconfig "$HOME/.cache/fontconfig" \
     "$HOME/.fonts" "$HOME/.local/share/fonts"; do
     if [[ -d $dir ]]; then mount -t tmpfs hidden-fonts "$dir"; fi
@@ -49,9 +55,11 @@ red_pixels() {
 # the pending look stays, and its notice is compared with LOOK, the off-screen render in the
 # same namespace; with timers, Install starts the installer once and the exit code is 0.
 session() {
-    local face=$1 look=$2 what=$3 at
+    local face=$1 look=$2 what=$3 at hide=()
+    # Without a namespace nothing is hidden, and the launcher runs with this machine's fonts.
+    ((${#namespace[@]} == 0)) || hide=("${namespace[@]}" "$WORK/private-fonts.sh" "$face")
     rm -f "$MEDIUM/started"
-    launch_without_timers "${namespace[@]}" "$WORK/private-fonts.sh" "$face" "$MEDIUM/autorun"
+    launch_without_timers "${hide[@]}" "$MEDIUM/autorun"
     window=$(wait_window autorun)
     click "$window" 190 370
     box=$(wait_box "$window")
@@ -62,7 +70,7 @@ session() {
     send_close "$window"
     expect_exit 0 "$what: exit code after a close request"
 
-    launch "${namespace[@]}" "$WORK/private-fonts.sh" "$face" "$MEDIUM/autorun"
+    launch "${hide[@]}" "$MEDIUM/autorun"
     window=$(wait_window autorun)
     click "$window" 190 370
     expect_exit 0 "$what: exit code after Install"
@@ -76,6 +84,7 @@ make_medium
 if ((${#namespace[@]} == 0)); then
     echo "NOT TESTED: hiding the fonts needs a private mount namespace, and unshare refused:" \
         "$(tr '\n' ' ' <"$WORK/unshare.err")"
+    echo "Nothing hidden: this machine's font folders are left as they are."
     echo "Ran instead: the same session with the fonts this machine has."
     "$render_form" --pending "$WORK/pending.png"
     ((($(red_pixels "$WORK/pending.png" "$notice")) > 100)) || fail "the render's notice is not red"

@@ -112,12 +112,22 @@ wait_focus() {
     fail "window $1 did not get the keyboard"
 }
 
+# find_window XDOTOOL_SEARCH_ARGS... — the first visible window the search finds, within 10
+# seconds. A search walks every window on the screen, and one that another program destroys
+# meanwhile ends it with an X error (BadWindow): such a search is simply made again.
+find_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) || true
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_window NAME — the id of the visible window of exactly that name, within 10 seconds.
 wait_window() {
-    local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
-        fail "no window named '$1' appeared"
-    echo "$id"
+    find_window --name "^$1\$" || fail "no window named '$1' appeared"
 }
 
 # expect_exit CODE WHAT — the launcher ends (within 10 seconds) with that exit code.
@@ -256,8 +266,7 @@ expect_box_text() {
     screenshot "$1" "$WORK/box.png"
     "$PROBE" "$WORK/probe-frame.ppm" --box "$2" >/dev/null 2>&1 &
     local probe=$! probe_window probe_box differing=""
-    probe_window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$probe" --name '^probe$' |
-        head -n 1) || fail "x11_probe showed no window"
+    probe_window=$(find_window --all --pid "$probe" --name '^probe$') || fail "x11_probe showed no window"
     probe_box=$(wait_box "$probe_window")
     for _ in $(seq 20); do
         screenshot "$probe_box" "$WORK/probe-box.png"

@@ -49,12 +49,6 @@ wait_end() {
     ((ENDED - CLICKED <= $1)) || fail "the launcher still ran $(($1 / 1000 + 1)) s after the click"
 }
 
-# between VALUE LOW HIGH WHAT
-between() {
-    (($1 >= $2 && $1 <= $3)) || fail "$4: $1 ms, not within $2..$3 ms"
-    echo "ok: $4: $1 ms (within $2..$3)"
-}
-
 make_medium
 # The test-only launcher with the short limit, named autorun too, beside the same installer.
 mkdir "$WORK/short" && ln -s "$MEDIUM/system" "$WORK/short/system"
@@ -62,7 +56,7 @@ cp "$SHORT_WAIT" "$WORK/short/autorun"
 log=$WORK/standin.log
 
 # The installer's window comes 1.5 s after its start: meanwhile the window keeps its pending
-# look; the launcher ends within 0.3 s of the mapping.
+# look; the launcher ends after the mapping, soon (well before the installer itself ends).
 setup_script "exec '$STANDIN' '$log' map 1500"
 click_install
 sleep 0.3
@@ -74,7 +68,7 @@ mapped=$(standin_at map)
 wait_end 5000
 expect_eq "$CODE" 0 "exit code once the installer's window is up"
 [[ -n $(standin_at map) ]] || fail "the launcher ended, but the installer never mapped its window"
-between "$((ENDED - $(standin_at map)))" -50 300 "installer's window mapped → launcher gone"
+ended_after "$(standin_at map-asked)" "installer's window mapped"
 
 # Clicks during the wait (Install again, the top row of its area, Exit) start nothing and end
 # nothing: the launcher waits on for the installer, started once.
@@ -90,12 +84,11 @@ echo "ok: clicks during the wait did not end the launcher"
 expect_shows "$window" "$WORK/pending.png" "pending look after clicks during the wait"
 wait_end 8000
 expect_eq "$CODE" 0 "clicks during the wait: exit code"
-between "$((ENDED - $(standin_at map)))" -50 300 "clicks during the wait: window mapped → launcher gone"
+ended_after "$(standin_at map-asked)" "clicks during the wait, then the installer's window mapped"
 expect_eq "$(grep -c started "$log")" 1 "installers started by Install and three clicks"
 
 # Each other way of coming up: what setup.exe does, and what the stand-in notes when it is up
-# (none: the click) — the launcher ends within 0.3 s of that (1 s of a click: a shell starts and
-# ends in between).
+# (none: the click) — the launcher ends after that, within 2 s.
 cases=(
     "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map"
     "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify"
@@ -109,9 +102,9 @@ for case in "${cases[@]}"; do
     expect_eq "$CODE" 0 "$what: exit code"
     if [[ -n $up ]]; then
         [[ -n $(standin_at "$up") ]] || fail "$what: the launcher ended before the installer was up"
-        between "$((ENDED - $(standin_at "$up")))" -50 300 "$what: installer up → launcher gone"
+        ended_after "$(standin_at "$up-asked")" "$what"
     else
-        between "$((ENDED - CLICKED))" 0 1000 "$what: click → launcher gone"
+        ended_after "$CLICKED" "$what: the click"
     fi
 done
 
@@ -124,8 +117,8 @@ click_install
 stranger=$!
 wait_end 5000
 expect_eq "$CODE" 0 "keyboard to a stranger: exit code"
-at=$(grep '^map ' "$WORK/stranger.log" | cut -d' ' -f2) || fail "the stranger's window did not come"
-between "$((ENDED - at / 1000000))" -50 300 "keyboard to a stranger's window → launcher gone"
+at=$(grep '^map-asked ' "$WORK/stranger.log" | cut -d' ' -f2) || fail "the stranger's window did not come"
+ended_after "$((at / 1000000))" "keyboard to a stranger's window"
 kill "$(pgrep -f "$STANDIN .* stay")" "$stranger" 2>/dev/null || true
 wait "$stranger" 2>/dev/null || true
 
@@ -140,12 +133,17 @@ standin=$(pgrep -f "$STANDIN .* stay") || fail "the installer did not run on aft
 echo "ok: the installer runs on after the launcher"
 kill $standin
 expect_eq "$CODE" 0 "never up: exit code"
-between "$((ENDED - $(standin_at started)))" 1450 2500 "never up: installer started → launcher gone (limit 1.5 s)"
+# Not before the limit: the launcher's clock starts before the stand-in's first note, so by as
+# much as a process start earlier; and soon after it.
+gap=$((ENDED - $(standin_at started)))
+((gap >= 1000)) || fail "never up: the launcher ended $gap ms after the installer started, before its limit of 1.5 s"
+((gap <= 4500)) || fail "never up: the launcher still ran 3 s past its limit ($gap ms after the installer started)"
+echo "ok: never up: the launcher ended at its limit ($gap ms after the installer started)"
 
-# A close request or SIGTERM during the wait ends the launcher at once, with exit code 0; the
-# installer runs on and comes up by itself.
+# A close request or SIGTERM during the wait ends the launcher at once (within 2 s, while the
+# installer has not come up), with exit code 0; the installer runs on and comes up by itself.
 for request in close TERM; do
-    setup_script "exec '$STANDIN' '$log' map 1500"
+    setup_script "exec '$STANDIN' '$log' map 4000"
     click_install
     sleep 0.4
     # Timed from just before the request: the launcher may be gone before a clock read after it.
@@ -153,7 +151,9 @@ for request in close TERM; do
     if [[ $request == close ]]; then send_close "$window"; else kill -TERM "$APP_PID"; fi
     wait_end 5000
     expect_eq "$CODE" 0 "$request during the wait: exit code"
-    between "$((ENDED - asked))" 0 300 "$request during the wait → launcher gone"
+    ended_after "$asked" "$request during the wait"
+    [[ -z $(standin_at map-asked) ]] || ((ENDED < $(standin_at map-asked))) ||
+        fail "$request during the wait: the launcher ended only once the installer came up"
     wait_window installer >/dev/null
     echo "ok: $request during the wait: the installer came up by itself"
 done

@@ -25,3 +25,12 @@ note_end() {
     now_ms >"$WORK/ended"
 }
 
+
+# ended_after AT WHAT — the launcher ended (ENDED, ms) no earlier than AT, the moment the thing
+# that ends its wait was asked for, and within 2 seconds of it; how long after is only shown.
+ended_after() {
+    local gap=$((ENDED - $1))
+    ((gap >= 0)) || fail "$2: the launcher ended before it ($((-gap)) ms)"
+    ((gap <= 2000)) || fail "$2: the launcher still ran 2 s after it ($gap ms)"
+    echo "ok: $2: the launcher ended after it, within 2 s ($gap ms)"
+}

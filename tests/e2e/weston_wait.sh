@@ -81,19 +81,21 @@ session() {
     DISPLAY=$XWAYLAND launch "$MEDIUM/autorun"
     note_end "$APP_PID" &
     window=$(DISPLAY=$XWAYLAND wait_window autorun)
-    read -r x y < <(DISPLAY=$XWAYLAND geometry "$window" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')
-    echo "ok: the launcher's window is at +$x+$y of the output"
 
     # The user sees the launcher on the output before clicking: a window that XWayland maps is not
-    # on weston's output at once, and a click before that goes to whatever is there.
+    # on weston's output at once, and a click before that goes to whatever is there. Its place is
+    # read again each time: weston's window manager may still move it after the map (a place read
+    # once and kept compared some other part of the output, all 272 x 116 of it differing).
     differing=""
     for _ in $(seq 100); do
+        read -r x y < <(DISPLAY=$XWAYLAND geometry "$window" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')
         screenshot "$OUTPUT" "$WORK/output.png"
         differing=$(differing_pixels "$WORK/output.png" "$WORK/ready.png" "$changed" "+$x+$y")
         [[ $differing == 0 ]] && break
         sleep 0.1
     done
     expect_eq "$differing" 0 "pixels of the ready look on the output that differ from the render"
+    echo "ok: the launcher's window is at +$x+$y of the output"
 
     # The user clicks Install on the output window and moves the pointer out of the way: weston
     # draws the pointer into its output. weston takes a button where it last saw the pointer, and
@@ -133,11 +135,9 @@ session() {
         [[ -s $WORK/ended ]] && break
         sleep 0.02
     done
-    mapped=$(standin_at map)
-    [[ -n $mapped ]] || fail "the launcher ended before the installer's window was mapped"
-    gap=$(($(<"$WORK/ended") - mapped))
-    ((gap >= -60 && gap <= 500)) || fail "installer's window mapped → launcher gone: $gap ms, not within -60..500"
-    echo "ok: installer's window mapped → launcher gone: $gap ms (within -60..500)"
+    [[ -n $(standin_at map-asked) ]] || fail "the launcher ended before the installer's window was mapped"
+    ENDED=$(<"$WORK/ended")
+    ended_after "$(standin_at map-asked)" "installer's window mapped"
 }
 
 NO_CLICK=""

@@ -1,7 +1,8 @@
 /* Stands in for an installer that takes its time to come up. Usage:
  *   standin_installer LOG MODE DELAY_MS [LIFETIME_MS]
- * After DELAY_MS it does what MODE says, writes "MODE <CLOCK_REALTIME ns>" to LOG, and stays
- * until LIFETIME_MS (default 5000) have passed since its start:
+ * After DELAY_MS it writes "MODE-asked <CLOCK_REALTIME ns>" to LOG, does what MODE says, writes
+ * "MODE <CLOCK_REALTIME ns>", and stays until LIFETIME_MS (default 5000) have passed since its
+ * start. The first note comes before anything the launcher could see, the second once it is done:
  *   map     maps a 300 x 200 top-level window named "installer", with _NET_WM_PID;
  *   map-nopid  the same window without _NET_WM_PID, as Xt's toolkit maps one;
  *   notify  reports its start-up complete (the "remove" start-up message for the id in
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     sleep_ms(delay);
+    char asked[64];
+    snprintf(asked, sizeof asked, "%s-asked", mode);
+    note(log, asked);
     if (strcmp(mode, "map") == 0 || strcmp(mode, "map-nopid") == 0) {
         map_window(display, strcmp(mode, "map") == 0);
     } else if (strcmp(mode, "notify") == 0) {
