@@ -16,10 +16,8 @@ if [[ $way == emulated ]] && ! emulating; then
     end_wineservers "$WINEPREFIX"
     # Made in the namespace where i386 programs run: 64-bit Wine fills the prefix's 32-bit half
     # (syswow64) with 32-bit Wine, which otherwise fails without a word.
-    code=0
-    emulated "$(qemu_of "$WINDOWS_BUILD")" bash "$0" "$WINDOWS_BUILD" "$WINE_HOME" "$way" || code=$?
-    ((code != 125)) || echo "FAIL: this kernel gives no user namespace with its own binfmt_misc for QEMU" >&2
-    exit "$code"
+    emulation_command "$(qemu_of "$WINDOWS_BUILD")"
+    exec "${EMULATION[@]}" bash "$0" "$WINDOWS_BUILD" "$WINE_HOME" "$way"
 fi
 end_wineservers "$WINEPREFIX"
 rm -rf "$WINE_HOME" && mkdir -p "$WINE_HOME"

@@ -44,12 +44,15 @@ emulating() {
 # and mount namespace of its own (the network and everything else shared: the X server and
 # Wine's server are reached as outside), where the kernel's handler for i386 programs is QEMU.
 # The F flag opens the emulator at registration, so it need not be reachable by path from the
-# programs it runs. Nothing is registered outside. It ends with 125 when the kernel allows no
-# such namespace.
+# programs it runs. Nothing is registered outside. It says so and ends with 125 when the kernel
+# allows no such namespace.
 emulation_command() {
     EMULATION=(unshare --user --map-root-user --mount -- bash -c '
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null &&
-            echo ":$1:M::$2:$3:$4:F" >/proc/sys/fs/binfmt_misc/register || exit 125
+            echo ":$1:M::$2:$3:$4:F" >/proc/sys/fs/binfmt_misc/register || {
+            echo "FAIL: no user namespace with a binfmt_misc of its own for QEMU here" >&2
+            exit 125
+        }
         shift 4
         exec "$@"' bash "$EMULATION_ENTRY" "$I386_MAGIC" "$I386_MASK" "$1")
 }

@@ -2,7 +2,7 @@
      winprobe windows           the launcher's two windows: text, class, place, state
      winprobe close             a close request (WM_CLOSE) to the launcher's window
      winprobe endsession        the end of the user's session, as the system announces it
-     winprobe box               the text and caption of a message box, if one is up
+     winprobe box               the text and caption of a message box, if one shows
      winprobe ok                presses the message box's OK button
      winprobe cursor            where Wine has the mouse pointer: X,Y on the screen
      winprobe start SHOW EXE    starts EXE with STARTUPINFO asking for show command SHOW, waits
@@ -81,8 +81,9 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (!wcscmp(argv[1], L"box")) {
+        /* Shown only once its caption and texts are set. */
         HWND box = FindWindowW(L"#32770", NULL);
-        if (!box) return puts("no box"), 1;
+        if (!box || !IsWindowVisible(box)) return puts("no box"), 1;
         wchar_t caption[256] = L"";
         GetWindowTextW(box, caption, 256);
         printf("caption=");
