@@ -93,31 +93,32 @@ expect_eq "$CODE" 0 "clicks during the wait: exit code"
 between "$((ENDED - $(standin_at map)))" -50 300 "clicks during the wait: window mapped → launcher gone"
 expect_eq "$(grep -c started "$log")" 1 "installers started by Install and three clicks"
 
-# Each other way of coming up: what setup.exe does, and what the stand-in notes when it is up
-# (none: the click) — the launcher ends within 0.3 s of that (1 s of a click: a shell starts and
-# ends in between).
+# Each other way of coming up: what setup.exe does, what the stand-in notes when it is up (none:
+# the click), and when the launcher ends after that (ms; 1 s of a click: a shell starts and ends
+# in between). A report without a window holds the pending look 1 s for a window that never comes.
 cases=(
-    "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map"
-    "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify"
-    "exits at once, no window|exit 0|"
+    "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map|-50 300"
+    "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify|950 1500"
+    "exits at once, no window|exit 0||0 1000"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r what body up <<<"$case"
+    IFS='|' read -r what body up range <<<"$case"
     setup_script "${body//\\&/&}"
     click_install
     wait_end 8000
     expect_eq "$CODE" 0 "$what: exit code"
     if [[ -n $up ]]; then
         [[ -n $(standin_at "$up") ]] || fail "$what: the launcher ended before the installer was up"
-        between "$((ENDED - $(standin_at "$up")))" -50 300 "$what: installer up → launcher gone"
+        between "$((ENDED - $(standin_at "$up")))" $range "$what: installer up → launcher gone"
     else
-        between "$((ENDED - CLICKED))" 0 1000 "$what: click → launcher gone"
+        between "$((ENDED - CLICKED))" $range "$what: click → launcher gone"
     fi
 done
 
 # The keyboard going to another program's window ends the wait too (a Wayland-native installer
-# window shows itself to X clients no other way): the installer here never comes up, and after
-# 1 s a window of a stranger, not of the installer's session, takes the keyboard.
+# window shows itself to X clients no other way), 1 s later, as no window of the installer's
+# session has come: the installer here never comes up, and after 1 s a window of a stranger, not
+# of the installer's session, takes the keyboard.
 setup_script "exec '$STANDIN' '$log' stay 0 6000"
 click_install
 "$STANDIN" "$WORK/stranger.log" map 1000 2000 &
@@ -125,7 +126,7 @@ stranger=$!
 wait_end 5000
 expect_eq "$CODE" 0 "keyboard to a stranger: exit code"
 at=$(grep '^map ' "$WORK/stranger.log" | cut -d' ' -f2) || fail "the stranger's window did not come"
-between "$((ENDED - at / 1000000))" -50 300 "keyboard to a stranger's window → launcher gone"
+between "$((ENDED - at / 1000000))" 950 1500 "keyboard to a stranger's window → launcher gone"
 kill "$(pgrep -f "$STANDIN .* stay")" "$stranger" 2>/dev/null || true
 wait "$stranger" 2>/dev/null || true
 
