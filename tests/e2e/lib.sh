@@ -150,9 +150,11 @@ parent_of() {
     xwininfo -tree -id "$1" | awk '/Parent window id/ { print $4 }'
 }
 
-# property WIN NAME — the value as xprop prints it, e.g. "autorun", "Autorun"
+# property WIN NAME — the value as xprop prints it, e.g. "autorun", "Autorun". xprop prints
+# UTF-8 text in the locale's character set, and escapes all of it beyond ASCII in the POSIX
+# locale that containers and CI runners have: it is told to print UTF-8.
 property() {
-    xprop -id "$1" -notype "$2" | sed -e "s/^$2[: =]*//"
+    LC_ALL=C.UTF-8 xprop -id "$1" -notype "$2" | sed -e "s/^$2[: =]*//"
 }
 
 # icon_size WIN — WxH of the first picture in _NET_WM_ICON.

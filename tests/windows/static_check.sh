@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Both Windows executables, looked at without running them: machine type, a GUI program, only
 # DLLs every Windows has among the imports (no C++, gcc or pthread runtime DLL), and the
-# resources inside (icon, definition, pictures, version block, manifest). Also prints the size.
+# resources inside (icon, definition, pictures, version block, manifest), and what makes the
+# system's exploit mitigations apply (a movable image that keeps its relocations, no executable
+# data, and on x86_64 the whole 64-bit address space to move in). Also prints the size.
 # Usage: static_check.sh WINDOWS_BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -26,6 +28,27 @@ while read -r arch format magic; do
         [[ " ${allowed,,} " == *" ${dll,,} "* ]] || fail "$arch imports $dll"
     done
     echo "ok: $arch imports only: $(awk '/DLL Name:/ { printf "%s ", $3 }' <<<"$headers")"
+    # Loaded at a random place each start (DYNAMIC_BASE 0x40), its data never run (NX_COMPAT
+    # 0x100), on x86_64 anywhere in 64 bits (HIGH_ENTROPY_VA 0x20); moving it needs its
+    # relocations, which stripping must not take (RELOCS_STRIPPED 0x1).
+    dll_flags=$((16#$(awk '/^DllCharacteristics/ { print $2 }' <<<"$headers")))
+    wanted=$((0x40 | 0x100))
+    [[ $arch == x86_64 ]] && wanted=$((wanted | 0x20))
+    (((dll_flags & wanted) == wanted)) ||
+        fail "$arch DllCharacteristics $(printf 0x%x "$dll_flags") lacks $(printf 0x%x $((wanted & ~dll_flags)))"
+    echo "ok: $arch DllCharacteristics: $(printf 0x%x "$dll_flags")"
+    characteristics=$(awk '/^Characteristics/ { print $2 }' <<<"$headers")
+    ((!(characteristics & 0x1))) || fail "$arch has its relocations stripped ($characteristics)"
+    relocations=$(awk '/Base Relocation Directory/ { print $4 }' <<<"$headers")
+    ((16#${relocations:-0} > 0)) || fail "$arch has no base relocations"
+    sections=$("$arch-w64-mingw32-objdump" -h "$exe" | awk '/^ *[0-9]+ / { name = $2; next }
+        name { print name ":" $0; name = "" }')
+    grep -q '^\.reloc:' <<<"$sections" || fail "$arch has no .reloc section"
+    echo "ok: $arch keeps its relocations: .reloc, $((16#$relocations)) bytes"
+    # objdump calls a section without the write flag READONLY, and one it may run CODE.
+    writable_code=$(awk -F: '/CODE/ && !/READONLY/ { printf "%s ", $1 }' <<<"$sections")
+    [[ -z $writable_code ]] || fail "$arch has writable and executable sections: $writable_code"
+    echo "ok: $arch has no section both writable and executable"
     resources=$("$arch-w64-mingw32-windres" -i "$exe" -O rc 2>/dev/null)
     listed=$(grep -o 'Type: [a-z0-9 ]*\|Name: [^ ]*' <<<"$resources" | tr '\n' ' ')
     for wanted in 'Type: group icon Name: "MAINICON"' 'Name: "TFORM1"' 'Name: "BACKGROUND.JPG"' \

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vcl/SysUtils.h"
+#include "vcl/win32/Win32DllSearch.h"
 #include "vcl/win32/Win32Exec.h"
 
 namespace vcl {
@@ -59,6 +60,9 @@ void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, 
 }  // namespace
 
 Win32WindowSystem::Win32WindowSystem() : instance_(GetModuleHandleW(nullptr)) {
+    // Making a window loads the system's theme and input libraries: never from our folder.
+    EnsureDllSearchNarrowed();
+    NoteFirstWindow();
     icon_ = LoadIconW(instance_, L"MAINICON");
     RegisterWindowClass(instance_, kApplicationClass, ApplicationProc, icon_);
     RegisterWindowClass(instance_, kFormClass, FormProc, nullptr);

@@ -1,0 +1,25 @@
+// A DLL planted beside a program, as someone would plant version.dll or uxtheme.dll beside a
+// launcher in a Downloads folder: when it is loaded it leaves FILE.dll.loaded beside itself,
+// naming the program that loaded it. Built under the names the tests plant.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
+    (void)reserved;
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    wchar_t path[MAX_PATH + 8];
+    DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return TRUE;
+    lstrcpyW(path + n, L".loaded");
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return TRUE;
+    char program[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, program, MAX_PATH - 2);
+    program[length++] = '\r';
+    program[length++] = '\n';
+    DWORD written;
+    WriteFile(file, program, length, &written, NULL);
+    CloseHandle(file);
+    return TRUE;
+}
