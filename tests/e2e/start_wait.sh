@@ -88,29 +88,31 @@ ended_after "$(standin_at map-asked)" "clicks during the wait, then the installe
 expect_eq "$(grep -c started "$log")" 1 "installers started by Install and three clicks"
 
 # Each other way of coming up: what setup.exe does, and what the stand-in notes when it is up
-# (none: the click) — the launcher ends after that, within 2 s.
+# (none: the click) — the launcher ends after that, within a deadline. A report without a window
+# holds the pending look 1 s for a window that never comes: the launcher ends no earlier.
 cases=(
-    "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map"
-    "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify"
-    "exits at once, no window|exit 0|"
+    "a descendant maps the window|'$STANDIN' '$log' map 1000 & sleep 0.2|map|0"
+    "reports its start-up complete, no window|exec '$STANDIN' '$log' notify 1000|notify|950"
+    "exits at once, no window|exit 0||0"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r what body up <<<"$case"
+    IFS='|' read -r what body up held <<<"$case"
     setup_script "${body//\\&/&}"
     click_install
     wait_end 8000
     expect_eq "$CODE" 0 "$what: exit code"
     if [[ -n $up ]]; then
         [[ -n $(standin_at "$up") ]] || fail "$what: the launcher ended before the installer was up"
-        ended_after "$(standin_at "$up-asked")" "$what"
+        ended_after "$(standin_at "$up-asked")" "$what" $held 4
     else
         ended_after "$CLICKED" "$what: the click"
     fi
 done
 
 # The keyboard going to another program's window ends the wait too (a Wayland-native installer
-# window shows itself to X clients no other way): the installer here never comes up, and after
-# 1 s a window of a stranger, not of the installer's session, takes the keyboard.
+# window shows itself to X clients no other way), 1 s later, as no window of the installer's
+# session has come: the installer here never comes up, and after 1 s a window of a stranger, not
+# of the installer's session, takes the keyboard.
 setup_script "exec '$STANDIN' '$log' stay 0 6000"
 click_install
 "$STANDIN" "$WORK/stranger.log" map 1000 2000 &
@@ -118,7 +120,7 @@ stranger=$!
 wait_end 5000
 expect_eq "$CODE" 0 "keyboard to a stranger: exit code"
 at=$(grep '^map-asked ' "$WORK/stranger.log" | cut -d' ' -f2) || fail "the stranger's window did not come"
-ended_after "$((at / 1000000))" "keyboard to a stranger's window"
+ended_after "$((at / 1000000))" "keyboard to a stranger's window" 950 4
 kill "$(pgrep -f "$STANDIN .* stay")" "$stranger" 2>/dev/null || true
 wait "$stranger" 2>/dev/null || true
 

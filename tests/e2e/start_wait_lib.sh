@@ -26,11 +26,12 @@ note_end() {
 }
 
 
-# ended_after AT WHAT — the launcher ended (ENDED, ms) no earlier than AT, the moment the thing
-# that ends its wait was asked for, and within 2 seconds of it; how long after is only shown.
+# ended_after AT WHAT [HELD_MS [SECONDS]] — the launcher ended (ENDED, ms) no earlier than AT, the
+# moment the thing that ends its wait was asked for (plus HELD_MS where the launcher holds on for
+# a window that never comes), and within SECONDS (2) of it; how long after is only shown.
 ended_after() {
-    local gap=$((ENDED - $1))
-    ((gap >= 0)) || fail "$2: the launcher ended before it ($((-gap)) ms)"
-    ((gap <= 2000)) || fail "$2: the launcher still ran 2 s after it ($gap ms)"
-    echo "ok: $2: the launcher ended after it, within 2 s ($gap ms)"
+    local gap=$((ENDED - $1)) held=${3:-0} limit=${4:-2}
+    ((gap >= held)) || fail "$2: the launcher ended $gap ms after it, not after holding on ${held} ms"
+    ((gap <= limit * 1000)) || fail "$2: the launcher still ran $limit s after it ($gap ms)"
+    echo "ok: $2: the launcher ended after it, within $limit s ($gap ms)"
 }

@@ -7,6 +7,8 @@
  *   map-nopid  the same window without _NET_WM_PID, as Xt's toolkit maps one;
  *   notify  reports its start-up complete (the "remove" start-up message for the id in
  *           DESKTOP_STARTUP_ID) and maps nothing;
+ *   notify-map  reports its start-up complete, then maps the window 200 ms later, as a toolkit
+ *           whose report overtakes the window manager's showing of its window;
  *   stay    does nothing at all. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -77,7 +79,8 @@ static void report_started(Display* display) {
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr,
-                "usage: standin_installer LOG map|map-nopid|notify|stay DELAY_MS [LIFETIME_MS]\n");
+                "usage: standin_installer LOG map|map-nopid|notify|notify-map|stay DELAY_MS "
+                "[LIFETIME_MS]\n");
         return 2;
     }
     const char* log = argv[1];
@@ -99,6 +102,10 @@ int main(int argc, char** argv) {
         map_window(display, strcmp(mode, "map") == 0);
     } else if (strcmp(mode, "notify") == 0) {
         report_started(display);
+    } else if (strcmp(mode, "notify-map") == 0) {
+        report_started(display);
+        sleep_ms(200);
+        map_window(display, 1);
     }
     note(log, mode);
     long left = lifetime - (long)((now_ns() - start) / 1000000);

@@ -1,8 +1,10 @@
 // Starting a program on X11, and waiting, as Windows' own call does, until it is up: one of its
 // session's top-level windows is mapped, it reports its start-up complete, it takes the keyboard
-// from the launcher, its whole session has ended, or kStartWaitLimit has passed. Meanwhile the
-// launcher handles no input and paints nothing, so its pending look stays on the screen; a close
-// request or an end request ends the wait at once and is kept for the loop.
+// from the launcher, its whole session has ended, or kStartWaitLimit has passed. A report or the
+// keyboard that comes before any window of the session is mapped holds the wait a little longer
+// for the window. Meanwhile the launcher handles no input and paints nothing, so its pending
+// look stays on the screen; a close request or an end request ends the wait at once and is kept
+// for the loop.
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
@@ -24,6 +26,12 @@ namespace {
 // The rest of a session sends no event when it ends: once the started program itself has ended,
 // the session is looked for in /proc this often.
 constexpr std::chrono::milliseconds kSessionScan{50};
+
+// How long the wait goes on for a window of the session once the program has said it is up (its
+// start-up message, or the keyboard gone from us) before one is mapped: toolkits report just
+// before their window manager shows the window, and a compositor would show the empty desktop
+// between our window and theirs.
+constexpr std::chrono::milliseconds kWindowAfterReport{1000};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
 constexpr std::size_t kLongestStartupText = 4096;
@@ -123,15 +131,21 @@ void X11WindowSystem::WatchStart(bool on) {
 
 void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& startupId) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + startWaitLimit_;
+    Clock::time_point deadline = Clock::now() + startWaitLimit_;
     Display* display = display_.get();
     Fd ended = ProcessEndFd(session);
     Clock::time_point nextScan = Clock::now();
+    bool reported = false;
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (IsUpSignal(event, session, startupId)) return;
+            StartSign sign = ReadStartSign(event, session, startupId);
+            if (sign == StartSign::WindowUp) return;
+            if (sign == StartSign::Reported && !reported) {
+                reported = true;
+                deadline = std::min(deadline, Clock::now() + kWindowAfterReport);
+            }
         }
         if (TakeSignal()) {
             closePending_ = true;
@@ -160,21 +174,33 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
     }
 }
 
-bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId) {
+X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, pid_t session,
+                                                          const std::string& startupId) {
+    using enum StartSign;
     Display* display = display_.get();
     Window root = RootWindow(display, screen_);
     if (MainWindowDestroyed(event)) {
         closePending_ = true;
-        return true;
+        return WindowUp;
     }
     if (window_ && event.xany.window == window_.Get()) {
         if (IsDeleteRequest(event)) {
             closePending_ = true;
-            return true;
+            return WindowUp;
         }
-        if (event.type == FocusOut) return LostFocus(event.xfocus);
+        if (event.type == FocusOut) {
+            if (!LostFocus(event.xfocus)) return None;
+            // Gone to a window of the session: that one is mapped, as only a shown window
+            // can take the keyboard.
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            return focus != kNoResource && focus != PointerRoot && ShowsWindowOf(focus, session)
+                       ? WindowUp
+                       : Reported;
+        }
         if (!IsInput(event.type)) heldEvents_.push_back(event);  // clicks and keys start nothing
-        return false;
+        return None;
     }
     switch (event.type) {
         case ReparentNotify: {
@@ -182,46 +208,52 @@ bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::
             const XReparentEvent& e = event.xreparent;
             if (e.event == root && e.parent != root)
                 framedClients_[TopLevelOf(e.parent)] = e.window;
-            return false;
+            return None;
         }
         case MapNotify: {
-            if (event.xmap.event != root) return false;
+            if (event.xmap.event != root) return None;
             auto framed = framedClients_.find(event.xmap.window);
             return ShowsWindowOf(
-                framed == framedClients_.end() ? event.xmap.window : framed->second, session);
+                       framed == framedClients_.end() ? event.xmap.window : framed->second, session)
+                       ? WindowUp
+                       : None;
         }
         case PropertyNotify: {
             const XPropertyEvent& e = event.xproperty;
-            if (e.window != root || e.state != PropertyNewValue) return false;
+            if (e.window != root || e.state != PropertyNewValue) return None;
             if (e.atom == atoms_.netActiveWindow) {
+                // The keyboard given away by the window manager, as when we lose it.
                 auto active = Property32(display, root, e.atom, XA_WINDOW);
-                return !active.empty() && active[0] != 0 && active[0] != window_.Get();
+                if (active.empty() || active[0] == 0 || active[0] == window_.Get()) return None;
+                return ShowsWindowOf(active[0], session) ? WindowUp : Reported;
             }
             if (e.atom == atoms_.netClientList) {
                 auto clients = Property32(display, root, e.atom, XA_WINDOW);
-                return std::any_of(clients.begin(), clients.end(), [&](unsigned long client) {
+                bool shown = std::any_of(clients.begin(), clients.end(), [&](unsigned long client) {
                     return client != window_.Get() && ShowsWindowOf(client, session);
                 });
+                return shown ? WindowUp : None;
             }
-            return false;
+            return None;
         }
         case ClientMessage: {
             const XClientMessageEvent& e = event.xclient;
             if (e.format != 8 || (e.message_type != atoms_.netStartupInfoBegin &&
                                   e.message_type != atoms_.netStartupInfo))
-                return false;
+                return None;
             std::string& text = startupTexts_[e.window];
             if (e.message_type == atoms_.netStartupInfoBegin) text.clear();
             const char* piece = e.data.b;
             std::size_t length = strnlen(piece, sizeof e.data.b);
             text.append(piece, length);
-            if (length == sizeof e.data.b && text.size() < kLongestStartupText) return false;
+            if (length == sizeof e.data.b && text.size() < kLongestStartupText) return None;
             auto message = ParseStartupMessage(text);
             startupTexts_.erase(e.window);
-            return message && message->type == "remove" && message->values["ID"] == startupId;
+            bool ours = message && message->type == "remove" && message->values["ID"] == startupId;
+            return ours ? Reported : None;
         }
         default:
-            return false;
+            return None;
     }
 }
 

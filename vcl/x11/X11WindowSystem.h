@@ -88,7 +88,10 @@ private:
     // (X11StartWait.cpp says what counts as up).
     void WatchStart(bool on);
     void WaitForStartedProgram(pid_t session, const std::string& startupId);
-    bool IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId);
+    // What an event says of the started program: a window of its session is up (or the wait must
+    // end now: a close request, our window gone), or it reported itself up without one yet.
+    enum class StartSign { None, WindowUp, Reported };
+    StartSign ReadStartSign(const XEvent& event, pid_t session, const std::string& startupId);
     bool ShowsWindowOf(Window window, pid_t session);
     pid_t OwnerOf(Window window);
     Window TopLevelOf(Window window);
