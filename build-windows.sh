@@ -31,3 +31,10 @@ for arch in $archs; do
   cmake --build "$build/$arch" -j2 "${only[@]}"
 done
 ls -l "$build"/*/autorun.exe
+
+# The tests run the PE32 that ships. Where this kernel runs no 32-bit programs they run it
+# through QEMU's i386 emulator (tests/windows/wine.sh), fetched once into build/windows/emulator.
+if [[ -z ${AUTORUN_RESOURCES_DIR:-} ]] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  echo "== 32-bit programs do not run on this kernel: the tests will run the PE32 emulated"
+  scripts/qemu-windows.sh >/dev/null
+fi

@@ -6,13 +6,15 @@ set -euo pipefail
 declare -A needs=(
   # Compilers, the window system, pictures and text; libpng only for the render tool. No font:
   # the launcher carries its own faces (resources/fonts/).
-  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libxres-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
-  # the tool that times a click and keeps the window's picture past its end; a Ming face with
-  # screen strikes, fontTools to install it as SimSun, and fontconfig's own lister, for the font
-  # tests; a compositor (weston, with XWayland) for the pending look.
-  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fonts-arphic-uming python3-fonttools fontconfig weston xwayland"
+  # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager
+  # that gives new windows no keyboard; a Ming face with screen strikes, fontTools to install it
+  # as SimSun, and fontconfig's own lister, for the font tests; a compositor (weston, with
+  # XWayland) for the pending look; a reader of Windows executables for the medium's version
+  # block, and strace to see that signing stays off the network.
+  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace"
   # What resources/fonts/subset.py cuts the carried faces from, and with (with the build step).
   [fonts]="python3-fonttools fonts-noto-cjk fonts-dejavu-core"
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils"
@@ -23,8 +25,9 @@ declare -A needs=(
   # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
   # GoogleTest's sources to build it for Windows.
   [windows]="cmake make g++ g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
-  # make-medium.sh: the disc image (Joliet and Rock Ridge), and iconv for a UTF-16 autorun.inf.
-  [medium]="xorriso libc-bin"
+  # make-medium.sh: the disc image (Joliet and Rock Ridge), iconv for a UTF-16 autorun.inf, and
+  # Authenticode signing with the key checked by openssl first.
+  [medium]="xorriso libc-bin osslsigncode openssl"
 )
 
 wanted=()

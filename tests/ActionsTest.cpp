@@ -333,6 +333,34 @@ TEST(Title, ComesFromTheProgramFileName) {
     for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.path), c.title) << c.path;
 }
 
+TEST(Title, LowersEveryScriptAfterTheFirstCharacter) {
+    struct Case {
+        std::string path, title;
+    } cases[] = {
+        {"/media/cdrom/CAFÉ.EXE", "Café"},
+        {"/media/cdrom/ÄÖÜ.Setup", "Äöü"},
+        {"/media/cdrom/ΆΛΦΑ-ΕΓΚΑΤΑΣΤΑΣΗ.exe", "Άλφα-εγκατασταση"},
+        {"/media/cdrom/УСТАНОВКА.EXE", "Установка"},
+        {"/media/cdrom/ՀԱՅ.EXE", "Հայ"},
+        {"/media/cdrom/ＳＥＴＵＰ.EXE", "Ｓｅｔｕｐ"},
+        {"/media/cdrom/安装程序.EXE", "安装程序"},
+        {"/media/cdrom/ÉCOLE-安装.exe", "École-安装"},
+        {"/media/cdrom/éCOLE.EXE", "école"},
+        {"/media/cdrom/ωΜΕΓΑ.EXE", "ωμεγα"},
+        {"/media/cdrom/.SETUP.EXE", ""},
+#ifndef _WIN32
+        // A Linux name is any bytes: those that are no UTF-8 character stay as they are.
+        {"/media/cdrom/\xFF"
+         "AB\xC3"
+         "CD.EXE",
+         "\xFF"
+         "ab\xC3"
+         "cd"},
+#endif
+    };
+    for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.path), c.title) << c.path;
+}
+
 TEST(Centring, HalvesTheRoomLeftTowardZero) {
     struct Case {
         Rect monitor;

@@ -2,6 +2,7 @@
 // of a failure that escapes a handler.
 #include "vcl/Forms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -128,10 +129,9 @@ Point CenterOn(const Rect& monitor, int width, int height) {
 std::string TitleFromFileName(std::string_view path) {
     std::string_view name = path.substr(path.find_last_of(kPathDelimiters) + 1);
     name = name.substr(0, name.find('.'));
-    std::string title(name);
-    for (std::size_t i = 1; i < title.size(); ++i)
-        if (title[i] >= 'A' && title[i] <= 'Z') title[i] = char(title[i] - 'A' + 'a');
-    return title;
+    // The first character keeps its case, whatever script it is in.
+    std::size_t first = std::max<std::size_t>(Utf8SequenceLength(name), name.empty() ? 0 : 1);
+    return std::string(name.substr(0, first)) + AnsiLowerCase(name.substr(first));
 }
 
 std::string ReportText(std::string_view message) {

@@ -67,7 +67,7 @@ void RegisterStandardClasses();
 Point CenterOn(const Rect& monitor, int width, int height);
 
 // The title the platform derives from the program file: no directory, cut at the first full
-// stop, every character after the first in lower case.
+// stop, every character after the first in lower case (AnsiLowerCase).
 std::string TitleFromFileName(std::string_view path);
 
 // The text of a failure report: the message with a full stop added when its last character

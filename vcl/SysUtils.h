@@ -2,6 +2,7 @@
 // becomes an Exception with a readable message; the application loop reports it.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +36,30 @@ void ReportOnce(const std::string& message);
 
 // The program's own file, its full path in UTF-8; empty when the system does not say.
 std::string ProgramFileName();
+
+// Every character in lower case as the system does it: Unicode's simple mapping on Linux (the
+// same in every locale), the system's own on Windows. UTF-8 in and out.
+std::string AnsiLowerCase(std::string_view utf8);
+
+// The length in bytes of the well-formed UTF-8 character that starts text; 0 when none does.
+inline std::size_t Utf8SequenceLength(std::string_view text) {
+    if (text.empty()) return 0;
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = at(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || text.size() < length) return 0;
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((at(i) & 0xC0) != 0x80) return 0;
+    return length;
+}
 
 // Standard streams that the starter left closed are opened on the null device, before anything
 // else opens a file or a connection (where the system hands descriptors out again).

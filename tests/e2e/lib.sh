@@ -59,16 +59,24 @@ stop_x() {
     APP_PID="" WM_PID="" XVFB_PID=""
 }
 
-# start_wm — openbox, once it manages windows: it runs its start-up command only then (a window
-# mapped while it still starts up can be left unmanaged and unmapped).
+# start_wm [fvwm] — openbox (or fvwm, whose windows take the keyboard only from the pointer, so
+# a new window gets none), once it manages windows: each runs its start-up command only then (a
+# window mapped while it still starts up can be left unmanaged and unmapped).
 start_wm() {
-    openbox --sm-disable --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+    rm -f "$WORK/wm-ready"
+    if [[ ${1:-openbox} == fvwm ]]; then
+        printf 'Style * MouseFocus, !FPGrabFocus\nAddToFunc StartFunction I Exec exec touch %s/wm-ready\n' \
+            "$WORK" >"$WORK/fvwm.config"
+        fvwm -f "$WORK/fvwm.config" >/dev/null 2>&1 &
+    else
+        openbox --sm-disable --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+    fi
     WM_PID=$!
     for _ in $(seq 100); do
         [[ -e $WORK/wm-ready ]] && return
         sleep 0.1
     done
-    fail "openbox did not start"
+    fail "${1:-openbox} did not start"
 }
 
 # launch [PROGRAM [ARGUMENTS]] — the launcher (or another program) in the background; APP_PID
@@ -142,9 +150,11 @@ parent_of() {
     xwininfo -tree -id "$1" | awk '/Parent window id/ { print $4 }'
 }
 
-# property WIN NAME — the value as xprop prints it, e.g. "autorun", "Autorun"
+# property WIN NAME — the value as xprop prints it, e.g. "autorun", "Autorun". xprop prints
+# UTF-8 text in the locale's character set, and escapes all of it beyond ASCII in the POSIX
+# locale that containers and CI runners have: it is told to print UTF-8.
 property() {
-    xprop -id "$1" -notype "$2" | sed -e "s/^$2[: =]*//"
+    LC_ALL=C.UTF-8 xprop -id "$1" -notype "$2" | sed -e "s/^$2[: =]*//"
 }
 
 # icon_size WIN — WxH of the first picture in _NET_WM_ICON.

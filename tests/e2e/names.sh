@@ -24,8 +24,10 @@ expect_eq "$(property "$window" WM_CLASS)" '"Setup-helper", "Setup-helper"' "cla
 # ICCCM's class hint is Latin-1: a name beyond it is folded there, while the UTF-8 name keeps it.
 send_close "$window"
 expect_exit 0 "exit code after a close request"
-cp "$AUTORUN" "$WORK/Café-安装.bin"
-launch "$WORK/Café-安装.bin"
+cp "$AUTORUN" "$WORK/CAFÉ-安装.BIN"
+# Lowered in every script; started in the POSIX locale, as file managers and containers often
+# start it: the launcher reads and writes UTF-8 itself.
+launch env -u LANG -u LANGUAGE LC_ALL=POSIX "$WORK/CAFÉ-安装.BIN"
 window=$(wait_window Café-安装)
 expect_eq "$(property "$window" _NET_WM_NAME)" '"Café-安装"' "UTF-8 name of a copy named in two scripts"
 # xprop shows the one byte of é in Latin-1 as octal 351.

@@ -3,6 +3,7 @@
  * After DELAY_MS it does what MODE says, writes "MODE <CLOCK_REALTIME ns>" to LOG, and stays
  * until LIFETIME_MS (default 5000) have passed since its start:
  *   map     maps a 300 x 200 top-level window named "installer", with _NET_WM_PID;
+ *   map-nopid  the same window without _NET_WM_PID, as Xt's toolkit maps one;
  *   notify  reports its start-up complete (the "remove" start-up message for the id in
  *           DESKTOP_STARTUP_ID) and maps nothing;
  *   stay    does nothing at all. */
@@ -34,13 +35,14 @@ static void note(const char* log, const char* what) {
 }
 
 /* Maps the window and returns once the server says it is mapped. */
-static void map_window(Display* display) {
+static void map_window(Display* display, int with_pid) {
     Window root = DefaultRootWindow(display);
     Window window = XCreateSimpleWindow(display, root, 50, 50, 300, 200, 0, 0, 0x3366cc);
     XStoreName(display, window, "installer");
     long pid = getpid();
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, (unsigned char*)&pid, 1);
+    if (with_pid)
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, (unsigned char*)&pid, 1);
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     for (XEvent event;;) {
@@ -73,7 +75,8 @@ static void report_started(Display* display) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        fprintf(stderr, "usage: standin_installer LOG map|notify|stay DELAY_MS [LIFETIME_MS]\n");
+        fprintf(stderr,
+                "usage: standin_installer LOG map|map-nopid|notify|stay DELAY_MS [LIFETIME_MS]\n");
         return 2;
     }
     const char* log = argv[1];
@@ -88,8 +91,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     sleep_ms(delay);
-    if (strcmp(mode, "map") == 0) {
-        map_window(display);
+    if (strcmp(mode, "map") == 0 || strcmp(mode, "map-nopid") == 0) {
+        map_window(display, strcmp(mode, "map") == 0);
     } else if (strcmp(mode, "notify") == 0) {
         report_started(display);
     }

@@ -15,8 +15,7 @@ while IFS='|' read -r way starts; do
         Exit) click_at 440 370 ;;
         "close request") close_request ;;
         "end of session") probe endsession ;;
-        Alt+F4) xdotool mousemove $((FORM_X + 300)) $((FORM_Y + 200)) && sleep 0.2 &&
-            xdotool key alt+F4 ;;
+        Alt+F4) point_at 300 200 && xdotool key alt+F4 ;;
     esac
     expect_exit 0 "exit code after $way"
     expect_starts "$starts" "installer starts after $way"

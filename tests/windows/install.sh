@@ -19,10 +19,19 @@ expect_starts 1 "installer started, holding its start"
 
 # While WinExec waits: outside the notice's line the pending look is the render's, pixel for
 # pixel; the notice (GDI's text, not FreeType's) is red and stays inside the label.
-shot "$WORK/shown.png"
-for area in 639x439+0+0 639x20+0+461 247x22+0+439 240x22+399+439; do
-    expect_eq "$(differing_pixels "$WORK/shown.png" "$WORK/pending.png" "$area")" 0 \
-        "pending look differs from the render in $area"
+areas=(639x439+0+0 639x20+0+461 247x22+0+439 240x22+399+439)
+# pending_shown — the screen shows it outside the notice's line; differing says by how much.
+pending_shown() {
+    shot "$WORK/shown.png"
+    differing=()
+    for area in "${areas[@]}"; do
+        differing+=("$(differing_pixels "$WORK/shown.png" "$WORK/pending.png" "$area")")
+    done
+    [[ ${differing[*]} == "0 0 0 0" ]]
+}
+within "$LIMIT" pending_shown || true
+for i in "${!areas[@]}"; do
+    expect_eq "${differing[$i]}" 0 "pending look differs from the render in ${areas[$i]}"
 done
 red=$(convert "$WORK/shown.png" -crop 639x22+0+439 +repage -fx 'r>0.8 && g<0.35 && b<0.35' \
     -format '%[fx:round(mean*w*h)]' info:)

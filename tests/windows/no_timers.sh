@@ -12,19 +12,19 @@ cp "$BUILD/tests/windows/no_timers.exe" "$MEDIUM/autorun.exe"
 launch_medium
 locate_form "$(wait_form)"
 click_at 190 370
-for _ in $(seq 100); do
-    box=$(probe box || true)
-    [[ $box == caption=* ]] && break
-    sleep 0.1
-done
+box=$(wait_message_box)
 expect_eq "$(sed -n 's/^caption=//p' <<<"$box")" autorun "the box's caption"
 expect_eq "$(sed -n 's/^text=//p' <<<"$box")" "Not enough timers available." "the box's text"
 # Below the box, above the notice: the pressed button is shown, as the render's pending look.
-shot "$WORK/shown.png"
-expect_eq "$(differing_pixels "$WORK/shown.png" "$WORK/pending.png" 639x95+0+340)" 0 \
-    "pixels of the pending look under the box that differ from the render"
+pending_under_box() {
+    shot "$WORK/shown.png"
+    differing=$(differing_pixels "$WORK/shown.png" "$WORK/pending.png" 639x95+0+340)
+    [[ $differing == 0 ]]
+}
+within "$LIMIT" pending_under_box || true
+expect_eq "$differing" 0 "pixels of the pending look under the box that differ from the render"
 probe ok
-sleep 0.5
+within "$LIMIT" eval '! box_up' || fail "the box is still up after OK: $BOX"
 click_at 440 370
 expect_exit 0 "exit code after Exit"
 expect_starts 0 "installer starts"

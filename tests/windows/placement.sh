@@ -5,6 +5,17 @@
 # the off-screen render of the same window.
 source "$(dirname "$0")/lib.sh" "$@"
 
+# entry_named — entry is the X window named as the taskbar entry, once there is one.
+entry_named() {
+    entry=$(xdotool search --name '^autorun$' 2>/dev/null | head -n 1)
+    [[ -n $entry ]]
+}
+
+form_in_front() {
+    FORM=$(probe windows | grep '^form' || true)
+    [[ $(field foreground "$FORM") == 1 ]]
+}
+
 "$RENDER_FORM" "$WORK/expected.png"
 for screen in 1024x768 600x400; do
     start_x "$screen"
@@ -20,12 +31,14 @@ for screen in 1024x768 600x400; do
     expect_eq "$(field text "$FORM")" Form1 "the window's text"
     expect_eq "$(field text "$application")" autorun "the taskbar entry's title"
     # What a taskbar reads: the owned window stays off it, the entry has the title and icon.
-    entry=$(xdotool search --name '^autorun$' | head -n 1)
+    within "$LIMIT" entry_named || fail "no X window is named autorun"
     state=$(property "$(wait_window Form1)" _NET_WM_STATE)
     [[ $state == *_NET_WM_STATE_SKIP_TASKBAR* ]] ||
         fail "the window has a taskbar entry of its own: $state"
     expect_eq "$(property "$entry" _NET_WM_NAME)" '"autorun"' "the taskbar entry's name"
     expect_eq "$(icon_size "$entry")" 32x32 "the taskbar entry's icon size"
+    # Wine makes it the foreground window once the X server has given it the keyboard.
+    within "$LIMIT" form_in_front || true
     expect_eq "$(field foreground "$FORM")" 1 "the window is in front"
     if [[ $screen == 1024x768 ]]; then
         expect_form_shows "$WORK/expected.png" "pixels of the first frame that differ from the render"

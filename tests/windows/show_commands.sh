@@ -6,19 +6,20 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 start_x 1024x768
 launcher=$(winepath_of "$BUILD/autorun.exe")
-while IFS='|' read -r show expected; do
-    launch "$WINE" "$PROBE_EXE" start "$show" "$launcher"
-    for _ in $(seq 100); do
-        out=$(probe windows || true)
-        [[ $out == *application* ]] && break
-        sleep 0.1
-    done
-    sleep 0.5
+
+# shown_as EXPECTED — the launcher's two windows are as expected; got says how they are.
+shown_as() {
+    local out form application
     out=$(probe windows || true)
     form=$(grep '^form' <<<"$out") application=$(grep '^application' <<<"$out")
     got="form visible=$(field visible "$form") zoomed=$(field zoomed "$form")"
     got+=" client=$(field client "$form") foreground=$(field foreground "$form")"
     got+=" entry iconic=$(field iconic "$application")"
+    [[ $got == "$1" ]]
+}
+while IFS='|' read -r show expected; do
+    launch /usr/lib/wine/wine64 "$PROBE_EXE" start "$show" "$launcher"
+    within "$LIMIT" shown_as "$expected" || true
     expect_eq "$got" "$expected" "show command $show"
     close_request
     expect_exit 0 "exit code after show command $show"

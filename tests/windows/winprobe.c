@@ -4,6 +4,7 @@
      winprobe endsession        the end of the user's session, as the system announces it
      winprobe box               the text and caption of a message box, if one is up
      winprobe ok                presses the message box's OK button
+     winprobe cursor            where Wine has the mouse pointer: X,Y on the screen
      winprobe start SHOW EXE    starts EXE with STARTUPINFO asking for show command SHOW, waits
                                 for it and returns its exit code */
 #define UNICODE
@@ -93,6 +94,12 @@ int wmain(int argc, wchar_t** argv) {
     if (!wcscmp(argv[1], L"ok")) {
         HWND box = FindWindowW(L"#32770", NULL);
         return box && PostMessageW(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
+    }
+    if (!wcscmp(argv[1], L"cursor")) {
+        POINT at;
+        if (!GetCursorPos(&at)) return 1;
+        printf("%ld,%ld\n", at.x, at.y);
+        return 0;
     }
     if (!wcscmp(argv[1], L"start") && argc == 4) {
         STARTUPINFOW info;

@@ -1,4 +1,5 @@
-// The program's own file on Windows, asked of the system in UTF-16 so that any name survives.
+// The program's own file on Windows, asked of the system in UTF-16 so that any name survives, and
+// the system's lower case.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +18,13 @@ std::string ProgramFileName() {
         if (n < path.size()) return win32::Narrow({path.data(), n});
         path.resize(path.size() * 2);  // a long path: the name was cut, ask again
     }
+}
+
+// Lowered by the system on the wide text, as every other Windows program's names are.
+std::string AnsiLowerCase(std::string_view utf8) {
+    std::wstring wide = win32::Widen(utf8);
+    if (!wide.empty()) CharLowerBuffW(wide.data(), DWORD(wide.size()));
+    return win32::Narrow(wide);
 }
 
 // A Windows program's standard handles are not numbers the system hands out again to the next

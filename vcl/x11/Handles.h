@@ -39,6 +39,8 @@ public:
     void Reset() {
         if (handle_ != Handle{}) Free(display_, std::exchange(handle_, Handle{}));
     }
+    // Lets go of a resource that is gone already (another client destroyed the window).
+    void Forget() { handle_ = Handle{}; }
 
 private:
     Display* display_ = nullptr;

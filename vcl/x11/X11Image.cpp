@@ -1,6 +1,6 @@
 // Bitmaps to the screen: an area of a 24-bit RGB bitmap converted to the visual's pixels and put
 // into a window. The common 24-bit depth with 32-bit pixels has a fast path; any other true-colour
-// layout goes pixel by pixel through the visual's masks.
+// layout goes pixel by pixel through the visual's masks. Alpha, where a visual has it, is opaque.
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xutil.h>
@@ -36,21 +36,21 @@ bool IsXrgb32(const XImage& image) {
            image.blue_mask == 0xFF;
 }
 
-void ConvertXrgb32(const TBitmap& bitmap, const Rect& area, XImage& image) {
+void ConvertXrgb32(const TBitmap& bitmap, const Rect& area, std::uint32_t opaque, XImage& image) {
     for (int y = 0; y < area.h; ++y) {
         const std::uint8_t* from = bitmap.ScanLine(area.y + y) + area.x * 3;
         auto* to = reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line);
         for (int x = 0; x < area.w; ++x, from += 3)
-            to[x] = std::uint32_t(from[0]) << 16 | std::uint32_t(from[1]) << 8 | from[2];
+            to[x] = opaque | std::uint32_t(from[0]) << 16 | std::uint32_t(from[1]) << 8 | from[2];
     }
 }
 
-void ConvertByMasks(const TBitmap& bitmap, const Rect& area, XImage& image) {
+void ConvertByMasks(const TBitmap& bitmap, const Rect& area, unsigned long opaque, XImage& image) {
     for (int y = 0; y < area.h; ++y) {
         for (int x = 0; x < area.w; ++x) {
             Rgb c = bitmap.Pixel(area.x + x, area.y + y);
             XPutPixel(&image, x, y,
-                      Channel(c.r, image.red_mask) | Channel(c.g, image.green_mask) |
+                      opaque | Channel(c.r, image.red_mask) | Channel(c.g, image.green_mask) |
                           Channel(c.b, image.blue_mask));
         }
     }
@@ -73,9 +73,9 @@ void X11WindowSystem::PutPart(Drawable target, const TBitmap& bitmap, const Rect
     if (pixels_.size() < bytes) pixels_ = PixelBuffer(bytes);
     image->data = reinterpret_cast<char*>(pixels_.data());
     if (IsXrgb32(*image))
-        ConvertXrgb32(bitmap, part, *image);
+        ConvertXrgb32(bitmap, part, std::uint32_t(opaque_), *image);
     else
-        ConvertByMasks(bitmap, part, *image);
+        ConvertByMasks(bitmap, part, opaque_, *image);
     XPutImage(display, target, gc_.Get(), image.get(), 0, 0, x, y, unsigned(part.w),
               unsigned(part.h));
 }

@@ -167,11 +167,12 @@ void X11WindowSystem::MessageBox(const std::string& caption, const std::string& 
                     reinterpret_cast<unsigned char*>(&dialog), 1);
     if (window_) XSetTransientForHint(display, box.Get(), window_.Get());
     XMapRaised(display, box.Get());
-    RunBox(box.Get(), face, layout.button);
+    RunBox(box, face, layout.button);
 }
 
-void X11WindowSystem::RunBox(Window box, TBitmap& face, const Rect& button) {
+void X11WindowSystem::RunBox(OwnedWindow& ownedBox, TBitmap& face, const Rect& button) {
     Display* display = display_.get();
+    Window box = ownedBox.Get();
     bool pressed = false;  // the left button went down on OK and is still held
     bool over = false;     // the pointer is over OK
     unsigned heldKey = 0;  // a key that presses OK, down and not yet released
@@ -184,6 +185,7 @@ void X11WindowSystem::RunBox(Window box, TBitmap& face, const Rect& button) {
         }
         XEvent event;
         XNextEvent(display, &event);
+        if (MainWindowDestroyed(event)) break;
         if (window_ && event.xany.window == window_.Get()) {
             // Input is dropped; the picture is kept; a close request ends the box and then all.
             if (event.type == kExposeType && lastFrame_) {
@@ -197,6 +199,11 @@ void X11WindowSystem::RunBox(Window box, TBitmap& face, const Rect& button) {
         }
         if (event.xany.window != box) continue;
         switch (event.type) {
+            case DestroyNotify:
+                // Another client destroyed the box: as the main window's, its end is the end.
+                ownedBox.Forget();
+                closePending_ = true;
+                return;
             case kExposeType: {
                 const XExposeEvent& e = event.xexpose;
                 PutImage(box, face, {e.x, e.y, e.width, e.height});

@@ -6,6 +6,7 @@
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -162,6 +163,10 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
 bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId) {
     Display* display = display_.get();
     Window root = RootWindow(display, screen_);
+    if (MainWindowDestroyed(event)) {
+        closePending_ = true;
+        return true;
+    }
     if (window_ && event.xany.window == window_.Get()) {
         if (IsDeleteRequest(event)) {
             closePending_ = true;
@@ -220,12 +225,34 @@ bool X11WindowSystem::IsUpSignal(const XEvent& event, pid_t session, const std::
     }
 }
 
-// Whether the window was put up by a process of the session. Each window is asked once: a
-// window manager lists its clients again at every change.
+// Whether the window was put up by a process of the session: the process it names in
+// _NET_WM_PID, else the one the server knows as its owner (toolkits that set no _NET_WM_PID,
+// such as Xt's). Each window is asked once: a window manager lists its clients again at every
+// change.
 bool X11WindowSystem::ShowsWindowOf(Window window, pid_t session) {
     if (!askedWindows_.insert(window).second) return false;
     auto pid = Property32(display_.get(), window, atoms_.netWmPid, XA_CARDINAL);
-    return !pid.empty() && InSession(pid[0], session);
+    return InSession(pid.empty() ? OwnerOf(window) : pid[0], session);
+}
+
+// The process of the client that made the window, as the X Resource extension (1.2) tells it;
+// 0 where the server cannot say (no such extension, or a client over the network).
+pid_t X11WindowSystem::OwnerOf(Window window) {
+    Display* display = display_.get();
+    if (!ownersKnown_) {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        ownersKnown_ = XResQueryExtension(display, &eventBase, &errorBase) &&
+                       XResQueryVersion(display, &major, &minor) && major * 100 + minor >= 102;
+    }
+    if (!*ownersKnown_) return 0;
+    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    pid_t owner = 0;
+    if (XResQueryClientIds(display, 1, &spec, &count, &ids) == Success)
+        for (long i = 0; i < count && owner <= 0; ++i) owner = XResGetClientPid(ids + i);
+    if (ids) XResClientIdsDestroy(count, ids);
+    return std::max(owner, pid_t(0));
 }
 
 // The child of the root window that holds window (a frame may nest a client a level deeper).

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "vcl/SysUtils.h"
 #include "vcl/WinExec.h"
@@ -90,29 +91,41 @@ const char* VisualClassName(int visualClass) {
     return visualClass >= 0 && visualClass < 6 ? names[visualClass] : "unknown";
 }
 
-// The default visual when it is true colour; otherwise the deepest true-colour visual of the
-// screen (servers that default to a colour map often offer one beside it).
+// Bits of a pixel that no colour channel uses: an alpha channel where the visual is deeper than
+// its colours (32-bit ARGB).
+unsigned long SpareBits(const XVisualInfo& visual) {
+    unsigned long all = visual.depth >= 32 ? 0xFFFFFFFFul : (1ul << visual.depth) - 1;
+    return all & ~(visual.red_mask | visual.green_mask | visual.blue_mask);
+}
+
+// The default visual when it is true colour; otherwise a true-colour visual of the screen
+// (servers that default to a colour map often offer several beside it): one without alpha
+// first, which a compositing manager would otherwise blend, 24 bits deep where there is one,
+// else the deepest.
 XVisualInfo ChooseVisual(Display* display, int screen) {
-    XVisualInfo chosen{};
-    chosen.visual = DefaultVisual(display, screen);
-    chosen.depth = DefaultDepth(display, screen);
-    if (chosen.visual->c_class == TrueColor) return chosen;
     XVisualInfo wanted{};
     wanted.screen = screen;
-    wanted.c_class = TrueColor;
+    wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
     int count = 0;
+    std::unique_ptr<XVisualInfo, int (*)(void*)> standard(
+        XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &wanted, &count), XFree);
+    if (standard && count > 0 && standard->c_class == TrueColor) return *standard;
+    wanted.c_class = TrueColor;
     std::unique_ptr<XVisualInfo, int (*)(void*)> visuals(
         XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count), XFree);
     if (!visuals || count == 0)
         throw EOutOfResources("X display \"" + std::string(DisplayString(display)) +
                               "\" offers no TrueColor visual (its default is " +
-                              std::to_string(chosen.depth) + "-bit " +
-                              VisualClassName(chosen.visual->c_class) +
+                              std::to_string(DefaultDepth(display, screen)) + "-bit " +
+                              VisualClassName(DefaultVisual(display, screen)->c_class) +
                               "): the launcher needs a TrueColor visual, best 24 bits deep");
-    const XVisualInfo* deepest = visuals.get();
+    auto rank = [](const XVisualInfo& v) {
+        return std::tuple(SpareBits(v) == 0, v.depth == 24, v.depth);
+    };
+    const XVisualInfo* best = visuals.get();
     for (int i = 1; i < count; ++i)
-        if (visuals.get()[i].depth > deepest->depth) deepest = visuals.get() + i;
-    return *deepest;
+        if (rank(visuals.get()[i]) > rank(*best)) best = visuals.get() + i;
+    return *best;
 }
 
 // ICCCM's strings (the class hint among them) are Latin-1: each character beyond it becomes a
@@ -197,6 +210,7 @@ X11WindowSystem::X11WindowSystem() {
     XVisualInfo visual = ChooseVisual(display, screen_);
     visual_ = visual.visual;
     depth_ = visual.depth;
+    opaque_ = SpareBits(visual);
     Window root = RootWindow(display, screen_);
     if (visual_ != DefaultVisual(display, screen_))
         colormap_ = OwnedColormap(display, XCreateColormap(display, root, visual_, AllocNone));
@@ -476,6 +490,15 @@ bool X11WindowSystem::IsDeleteRequest(const XEvent& event) const {
            Atom(event.xclient.data.l[0]) == atoms_.wmDeleteWindow;
 }
 
+// Any client may destroy any window (a session manager, a kiosk script): the window is gone
+// for good, and the program ends with it.
+bool X11WindowSystem::MainWindowDestroyed(const XEvent& event) {
+    if (event.type != DestroyNotify || !window_ || event.xdestroywindow.window != window_.Get())
+        return false;
+    window_.Forget();
+    return true;
+}
+
 void X11WindowSystem::Sleep(int timeoutMs) {
     pollfd fds[] = {{ConnectionNumber(display_.get()), POLLIN, 0}, {signals_.Get(), POLLIN, 0}};
     // Interrupted or not, the caller looks at every source again.
@@ -484,6 +507,7 @@ void X11WindowSystem::Sleep(int timeoutMs) {
 
 std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
     using Kind = WindowEvent::Kind;
+    if (MainWindowDestroyed(event)) return MakeEvent(Kind::Close);
     if (event.xany.window != window_.Get()) return std::nullopt;
     switch (event.type) {
         case kExposeType: {

@@ -72,6 +72,8 @@ private:
     void SetFrameHints(Window window, bool dialog);
     void SetIcon(Window window, const WindowSettings& settings);
     bool IsDeleteRequest(const XEvent& event) const;
+    // Whether the event says another client destroyed the main window, which is then let go.
+    bool MainWindowDestroyed(const XEvent& event);
     void SetText(Window window, Atom property, Atom type, const std::string& text);
     Cursor CursorFor(CursorShape shape);
     void DefineCursors();
@@ -88,6 +90,7 @@ private:
     void WaitForStartedProgram(pid_t session, const std::string& startupId);
     bool IsUpSignal(const XEvent& event, pid_t session, const std::string& startupId);
     bool ShowsWindowOf(Window window, pid_t session);
+    pid_t OwnerOf(Window window);
     Window TopLevelOf(Window window);
 
     // Bitmaps to the screen, converted to the visual's pixels.
@@ -95,12 +98,13 @@ private:
     void PutPart(Drawable target, const TBitmap& bitmap, const Rect& part, int x, int y);
 
     // The message box's loop; returns when it is dismissed.
-    void RunBox(Window box, TBitmap& face, const Rect& button);
+    void RunBox(OwnedWindow& box, TBitmap& face, const Rect& button);
 
     DisplayPtr display_;  // first in, last out: everything below is freed through it
     int screen_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 0;
+    unsigned long opaque_ = 0;  // set in every pixel: the visual's alpha bits, where it has them
     Atoms atoms_{};
     OwnedColormap colormap_;  // only for a visual other than the default one
     OwnedGC gc_;
@@ -123,6 +127,7 @@ private:
     std::vector<XEvent> heldEvents_;              // the main window's, kept for after the wait
     std::map<Window, Window> framedClients_;      // a window manager's frame: the client in it
     std::set<Window> askedWindows_;               // whose _NET_WM_PID was read in this wait
+    std::optional<bool> ownersKnown_;  // the server tells a window's process (asked once)
 
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
