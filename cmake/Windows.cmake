@@ -14,6 +14,14 @@ if(NOT EXISTS "${AUTORUN_HOST_RESCOMP}")
   message(FATAL_ERROR "No host rescomp at '${AUTORUN_HOST_RESCOMP}': use build-windows.sh")
 endif()
 
+# The system's exploit mitigations: a movable image, placed anew at each start, whose data is
+# never run; said outright, since older binutils leave them off and drop an executable's
+# relocations (without which it cannot move) unless asked to keep them.
+add_link_options(LINKER:--dynamicbase,--nxcompat,--enable-reloc-section)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  add_link_options(LINKER:--high-entropy-va)
+endif()
+
 add_library(jpeg STATIC IMPORTED)
 set_target_properties(jpeg PROPERTIES
   IMPORTED_LOCATION "${AUTORUN_JPEG_PREFIX}/lib/libjpeg.a"

@@ -27,12 +27,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")
-# The system's exploit mitigations: a movable image, placed anew at each start, whose data is
-# never run; said outright, since older binutils leave them off and drop an executable's
-# relocations (without which it cannot move) unless asked to keep them.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--dynamicbase,--nxcompat,--enable-reloc-section")
-if(AUTORUN_MINGW_ARCH STREQUAL x86_64)
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--high-entropy-va")
-endif()
 # Programs built here run under Wine when CMake or CTest runs them.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${AUTORUN_WINE})

@@ -4,6 +4,28 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+// What Wine's user32 takes from version.dll, answered as for a file without a version block, so
+// a program that loaded this copy in its place runs on.
+__declspec(dllexport) DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR file, LPDWORD handle) {
+    (void)file;
+    if (handle) *handle = 0;
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return 0;
+}
+
+__declspec(dllexport) BOOL WINAPI
+    GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD size, LPVOID data) {
+    (void)file, (void)handle, (void)size, (void)data;
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;
+}
+
+__declspec(dllexport) BOOL WINAPI
+    VerQueryValueW(LPCVOID block, LPCWSTR name, LPVOID* value, PUINT length) {
+    (void)block, (void)name, (void)value, (void)length;
+    return FALSE;
+}
+
 BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
     (void)reserved;
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
