@@ -41,6 +41,25 @@ std::string ProgramFileName();
 // same in every locale), the system's own on Windows. UTF-8 in and out.
 std::string AnsiLowerCase(std::string_view utf8);
 
+// The character appended to out in UTF-8.
+inline void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
 // The length in bytes of the well-formed UTF-8 character that starts text; 0 when none does.
 inline std::size_t Utf8SequenceLength(std::string_view text) {
     if (text.empty()) return 0;
