@@ -36,7 +36,7 @@ ended_within() {
 # stranger_at MODE — when the stranger of that mode mapped its window (ms), empty if not yet.
 stranger_at() {
     local at
-    at=$(sed -n 's/^map[^ ]* //p' "$WORK/stranger-$1.log" 2>/dev/null)
+    at=$(sed -n "s/^$1 //p" "$WORK/stranger-$1.log" 2>/dev/null)
     [[ -n $at ]] && echo $((at / 1000000))
 }
 
