@@ -124,6 +124,32 @@ TEST_F(Win32WindowSystemTest, CloseRequestsBecomeOneCloseEvent) {
     }
 }
 
+// What another thread or program sends (not posts) to a window, as the system sends the end of
+// the session, goes out as an event at once, not when something else next arrives.
+struct Sent {
+    HWND target;
+    UINT message;
+    WPARAM w;
+};
+
+DWORD WINAPI SendFromAnotherThread(LPVOID sent) {
+    const auto* s = static_cast<const Sent*>(sent);
+    SendMessageW(s->target, s->message, s->w, 0);
+    return 0;
+}
+
+TEST_F(Win32WindowSystemTest, SentMessagesBecomeEventsAtOnce) {
+    for (HWND target : {form, GetWindow(form, GW_OWNER)}) {
+        Sent sent{target, WM_ENDSESSION, TRUE};
+        HANDLE sender = CreateThread(nullptr, 0, SendFromAnotherThread, &sent, 0, nullptr);
+        ASSERT_NE(sender, nullptr);
+        EXPECT_EQ(Next(5000).kind, Kind::Close) << (target == form ? "window" : "taskbar entry");
+        EXPECT_EQ(WaitForSingleObject(sender, 5000), WAIT_OBJECT_0);
+        CloseHandle(sender);
+        EXPECT_EQ(Next(50).kind, Kind::None);
+    }
+}
+
 TEST_F(Win32WindowSystemTest, TimersTickUntilStopped) {
     int id = ws->StartTimer(10);
     ASSERT_GT(id, 0);

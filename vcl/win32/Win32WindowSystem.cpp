@@ -219,6 +219,9 @@ WindowEvent Win32WindowSystem::WaitEvent(int timeoutMs) {
             DispatchMessageW(&msg);
             continue;
         }
+        // Messages sent from outside (the end of the session is sent, not posted) are handled
+        // inside PeekMessageW, which then reports nothing: what they queued goes out first.
+        if (!queue_.empty()) continue;
         DWORD wait = INFINITE;
         if (timeoutMs >= 0) {
             ULONGLONG now = GetTickCount64();
