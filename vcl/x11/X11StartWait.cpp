@@ -277,11 +277,11 @@ pid_t X11WindowSystem::OwnerOf(Window window) {
                        XResQueryVersion(display, &major, &minor) && major * 100 + minor >= 102;
     }
     if (!*ownersKnown_) return 0;
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec asked{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
     pid_t owner = 0;
-    if (XResQueryClientIds(display, 1, &spec, &count, &ids) == Success)
+    if (XResQueryClientIds(display, 1, &asked, &count, &ids) == Success)
         for (long i = 0; i < count && owner <= 0; ++i) owner = XResGetClientPid(ids + i);
     if (ids) XResClientIdsDestroy(count, ids);
     return std::max(owner, pid_t(0));
