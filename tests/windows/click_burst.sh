@@ -6,22 +6,30 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 bursts=${STRESS_BURSTS:-50}
+# Wine's trace of process starts tells, for a burst that started nothing, whether the launcher
+# asked for the start (then the fault is below it) or never did (then it is ours).
+export WINEDEBUG=-all,+process
 start_x 1024x768
 make_medium
 wrong=()
 for ((i = 1; i <= bursts; i++)); do
-    rm -f "$MEDIUM/system/starts.txt"
+    rm -f "$MEDIUM/system/starts.txt" "$MEDIUM/system/ends.txt"
     launch_medium
     locate_form "$(wait_form)"
-    xdotool mousemove $((FORM_X + 190)) $((FORM_Y + 370))
-    sleep 0.2
+    point_at 190 370
     xdotool click --repeat 8 --delay 10 1
     expect_exit 0 "burst $i: exit code" >/dev/null
-    # The stand-in has run by the time WinExec returns; a second start would show soon after.
-    sleep 0.3
+    # The count is final once a start has been noted and every stand-in that started has ended:
+    # WinExec returns only after the stand-in noted its start, and the launcher has ended.
+    within "$LIMIT" started_at_least 1 || true
+    within "$LIMIT" ended_as_started || true
     started=$(starts)
     echo "burst $i: installer started $started times"
-    ((started == 1)) || wrong+=("burst $i: $started")
+    if ((started != 1)); then
+        wrong+=("burst $i: $started")
+        echo "burst $i: Wine's trace names setup.exe $(grep -ci 'setup\.exe' "$WORK/app.err" || true)" \
+            "times (none: the launcher never asked for it)"
+    fi
 done
 ((${#wrong[@]} == 0)) || fail "${#wrong[@]} of $bursts bursts did not start the installer once: ${wrong[*]}"
 echo "ok: $bursts bursts each started the installer once and ended with exit code 0"

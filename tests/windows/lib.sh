@@ -109,6 +109,13 @@ starts() {
     if [[ -f $MEDIUM/system/starts.txt ]]; then wc -l <"$MEDIUM/system/starts.txt"; else echo 0; fi
 }
 
+# ended_as_started — every stand-in that noted its start has also noted its end.
+ended_as_started() {
+    local ends=0
+    [[ -f $MEDIUM/system/ends.txt ]] && ends=$(wc -l <"$MEDIUM/system/ends.txt")
+    ((ends == $(starts)))
+}
+
 started_at_least() {
     (($(starts) >= $1))
 }

@@ -1,7 +1,8 @@
 /* The tests' stand-in for system\setup.exe: appends one line to starts.txt beside itself (its
    working directory, its command line, and how its STARTUPINFO asked it to show), then, when
    hold.txt lies beside it, waits for release.txt before it becomes ready for input, so the
-   launcher's WinExec is still waiting while the test looks at the screen. */
+   launcher's WinExec is still waiting while the test looks at the screen. Its last act is a line
+   in ends.txt: once ends.txt has as many lines as starts.txt, no start is still on its way. */
 #define UNICODE
 #define WIN32_LEAN_AND_MEAN
 #include <stdio.h>
@@ -17,10 +18,10 @@ static int Exists(const wchar_t* name) {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-static void Append(const wchar_t* line) {
+static void Append(const wchar_t* file, const wchar_t* line) {
     wchar_t path[MAX_PATH * 2];
     char utf8[4096];
-    swprintf(path, MAX_PATH * 2, L"%lsstarts.txt", dir);
+    swprintf(path, MAX_PATH * 2, L"%ls%ls", dir, file);
     int n = WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, NULL, NULL);
     FILE* f = _wfopen(path, L"ab");
     if (!f) return;
@@ -43,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR args, int show
     wchar_t line[2048];
     swprintf(line, 2048, L"cwd=%ls|cmdline=%ls|useshowwindow=%d|show=%d", cwd, GetCommandLineW(),
              (info.dwFlags & STARTF_USESHOWWINDOW) ? 1 : 0, (int)info.wShowWindow);
-    Append(line);
+    Append(L"starts.txt", line);
     if (Exists(L"hold.txt"))
         for (int i = 0; i < 600 && !Exists(L"release.txt"); ++i) Sleep(50);
     /* Ready for input: a message loop that finds nothing to do ends WinExec's wait. */
@@ -52,5 +53,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR args, int show
         while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
     }
+    Append(L"ends.txt", L"ended");
     return 0;
 }
