@@ -99,8 +99,10 @@ running() {
 end_wineservers() {
     local pid waiting=()
     [[ -d $1 ]] && WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    # A server started in another run's namespace hides its environment and is passed over
+    # quietly: wineserver -k above has already reached the one that serves this prefix.
     for pid in $(pgrep '^wineserver'); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1" && waiting+=("$pid")
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$1" && waiting+=("$pid")
     done
     ((${#waiting[@]})) || return 0
     echo "waiting for the Wine server of an earlier run to end: ${waiting[*]}"
