@@ -10,6 +10,11 @@ bursts=${STRESS_BURSTS:-50}
 # asked for the start (then the fault is below it) or never did (then it is ours).
 export WINEDEBUG=-all,+process
 start_x 1024x768
+# One Wine server for the whole series, as one Windows session serves every launcher. Left to
+# itself it ends 3 s after each launcher's last program, so a launcher may have to wait for a new
+# server and its services; under load one start once showed no window, and not a line from Wine,
+# within the kit's deadline.
+wineserver -p
 make_medium
 wrong=()
 for ((i = 1; i <= bursts; i++)); do

@@ -91,7 +91,8 @@ form_visible() {
 
 # wait_form — the launcher's window as winprobe describes it, once it shows.
 wait_form() {
-    within "$LIMIT" form_visible || fail "the launcher's window did not show: $FORM_SEEN"
+    within "$LIMIT" form_visible || fail "the launcher's window did not show: $FORM_SEEN" \
+        "(the launcher $(running "$APP_PID" && echo "still runs" || echo "has ended"))"
     echo "$FORM_SEEN"
 }
 
