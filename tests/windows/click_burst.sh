@@ -24,8 +24,8 @@ for ((i = 1; i <= bursts; i++)); do
     point_at 190 370
     xdotool click --repeat 8 --delay 10 1
     expect_exit 0 "burst $i: exit code" >/dev/null
-    # The count is final once a start has been noted and every stand-in that started has ended:
-    # WinExec returns only after the stand-in noted its start, and the launcher has ended.
+    # Counted once a start has been noted and every stand-in that noted one has ended, not after
+    # a fixed pause: under load a stand-in's line can come after the launcher's end.
     within "$LIMIT" started_at_least 1 || true
     within "$LIMIT" ended_as_started || true
     started=$(starts)
