@@ -16,8 +16,13 @@ archs=${AUTORUN_WINDOWS_ARCHS:-i686 x86_64}
 only=()
 [[ -n ${AUTORUN_RESOURCES_DIR:-} ]] && only=(--target autorun)
 
-cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
-cmake --build "$build/host" -j2 --target rescomp
+# (make-medium.sh hands over the one its Linux build made, rather than have it built twice.)
+rescomp=${AUTORUN_HOST_RESCOMP:-}
+if [[ -z $rescomp ]]; then
+  cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
+  cmake --build "$build/host" -j2 --target rescomp
+  rescomp=$build/host/rescomp
+fi
 
 # Our code for size (-Os): the one file that ships stays small; the time goes to decoding the
 # pictures, and libjpeg-turbo keeps its own optimisation and SIMD code.
@@ -27,7 +32,7 @@ for arch in $archs; do
   cmake -S . -B "$build/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="cmake/$arch-w64-mingw32.cmake" \
     -DAUTORUN_JPEG_PREFIX="$PWD/build/windows/deps/$arch" \
-    -DAUTORUN_HOST_RESCOMP="$build/host/rescomp" -DAUTORUN_RESOURCES_DIR="$resources" >/dev/null
+    -DAUTORUN_HOST_RESCOMP="$rescomp" -DAUTORUN_RESOURCES_DIR="$resources" >/dev/null
   cmake --build "$build/$arch" -j2 "${only[@]}"
 done
 ls -l "$build"/*/autorun.exe

@@ -277,6 +277,7 @@ rm -f "$build"/windows/*/autorun.exe
 # The i686 build is the one that ships; the tests ask for the x86_64 one too, for machines that
 # cannot run 32-bit programs.
 run env AUTORUN_RESOURCES_DIR="$resources" AUTORUN_WINDOWS_BUILD="$build/windows" \
+  AUTORUN_HOST_RESCOMP="$build/linux/rescomp" \
   AUTORUN_WINDOWS_ARCHS="${AUTORUN_WINDOWS_ARCHS:-i686}" "$root/build-windows.sh"
 
 # --- The medium's tree -----------------------------------------------------------------------

@@ -37,7 +37,6 @@ add_library(vcl STATIC
   vcl/win32/Win32SysUtils.cpp
   vcl/win32/Win32Text.cpp
   vcl/win32/Win32WindowSystem.cpp
-  vcl/win32/WinExec.cpp
 )
 target_include_directories(vcl PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vcl PUBLIC jpeg user32 gdi32)

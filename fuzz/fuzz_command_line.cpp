@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/WinExec.h"
+#include "vcl/posix/PosixExec.h"
 
 namespace {
 

@@ -1,189 +1,23 @@
 #!/usr/bin/env bash
-# make-medium.sh as a publisher uses it: refused inputs (signing keys among them) leave nothing
-# behind; then one medium with the publisher's own (recoloured) background, stamp and signature,
-# read back from the image and run from the extracted tree: the window shows the new artwork and
-# Install starts this system's installer once, from system/. The same medium made again from
-# another copy of the source, in another build folder, has the same bytes.
-# usage: medium.sh SOURCE_DIR BUILD_DIR RENDER_FORM WINDOWS_BUILD_DIR
-#   (RENDER_FORM: the shipped artwork's; WINDOWS_BUILD_DIR: build-windows.sh's, as shipped)
+# make-medium.sh as a publisher uses it: one medium with the publisher's own (recoloured)
+# background, stamp and signature, read back from the image and run from the extracted tree: the
+# window shows the new artwork and Install starts this system's installer once, from system/.
+# Artwork that does not fit and an unreachable time stamp server replace nothing. The same medium
+# made again from another copy of the source, in another build folder, has the same bytes.
+# usage: medium.sh SOURCE_DIR BUILD_DIR RENDER_FORM WINDOWS_BUILD_DIR [PE32_WAY]
+#   (RENDER_FORM: the shipped artwork's; WINDOWS_BUILD_DIR: build-windows.sh's, as shipped;
+#   PE32_WAY: how the Windows tests run the PE32, see tests/windows/wine.sh)
 # The extracted tree is kept in BUILD_DIR/extracted for the Windows launcher's test (windows.sh);
 # the second copy of the source and its build in BUILD_DIR-again, so a next run builds little.
-source "$(dirname "$0")/../e2e/lib.sh" "$0"
-SOURCE=$(realpath "$1")
+source "$(dirname "$0")/lib.sh" "$1"
 export AUTORUN_MEDIUM_BUILD=$2
 SHIPPED_RENDER=$3
 WINDOWS_BUILD=$4
 HERE=$(dirname "$(realpath "$0")")
-# Both Windows builds with the artwork: the x86_64 one runs where 32-bit programs cannot.
-export AUTORUN_WINDOWS_ARCHS="i686 x86_64"
-[[ -x $SOURCE/build-windows.sh ]] || {
-    echo "not run: this tree has no Windows build (build-windows.sh), which every medium needs"
-    exit 77
-}
-
-# The packager's installer folder: this system's installer (system/setup), which notes each
-# start outside the medium, beside the Windows one, and a long file name.
-installer=$WORK/Product-2026
-mkdir -p "$installer/docs"
-printf '#!/bin/sh\necho "linux $PWD" >>"%s/started"\n' "$WORK" >"$installer/setup"
-chmod +x "$installer/setup"
-printf 'MZ stand-in\n' >"$installer/setup.exe"
-echo "read me" >"$installer/docs/a-long-file-name-kept-on-both-systems.txt"
-art=$WORK/art
-mkdir -p "$art"
-convert "$SOURCE/resources/background.jpg" -negate "$art/background.jpg"
-out=$WORK/out
-mkdir -p "$out"
-echo "an older image" >"$out/medium.iso"
-
-# A throwaway certificate authority, and keys with certificates from it, in $WORK/keys.
-keys=$WORK/keys
-mkdir -p "$keys"
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/ca.key" -out "$keys/ca.pem" -days 2 \
-    -subj "/CN=Medium Test CA" -addext basicConstraints=critical,CA:true \
-    -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
-cat >"$keys/ca.cnf" <<EOF
-[ca]
-default_ca = test_ca
-[test_ca]
-database = $keys/index.txt
-new_certs_dir = $keys
-serial = $keys/serial
-certificate = $keys/ca.pem
-private_key = $keys/ca.key
-default_md = sha256
-policy = any_name
-unique_subject = no
-[any_name]
-commonName = supplied
-[code_signing]
-basicConstraints = CA:false
-keyUsage = critical, digitalSignature
-extendedKeyUsage = codeSigning
-[server]
-basicConstraints = CA:false
-keyUsage = critical, digitalSignature
-extendedKeyUsage = serverAuth
-EOF
-: >"$keys/index.txt"
-echo 01 >"$keys/serial"
-echo "medium test" >"$keys/password"
-echo "not it" >"$keys/wrong-password"
-# certificate NAME FROM UNTIL EXTENSIONS — NAME.key, and NAME.pem for it from the CA (CN=NAME).
-certificate() {
-    openssl req -newkey rsa:2048 -nodes -keyout "$keys/$1.key" -out "$keys/$1.csr" -subj "/CN=$1" \
-        2>/dev/null
-    openssl ca -batch -config "$keys/ca.cnf" -in "$keys/$1.csr" -out "$keys/$1.pem" -notext \
-        -startdate "$2" -enddate "$3" -extensions "$4" >/dev/null 2>&1 || fail "openssl ca: $1"
-}
-# p12 NAME KEY CERTIFICATE — NAME.p12 with that key and certificate, and the CA's, under the password.
-p12() {
-    openssl pkcs12 -export -inkey "$keys/$2.key" -in "$keys/$3.pem" -certfile "$keys/ca.pem" \
-        -passout "file:$keys/password" -out "$keys/$1.p12" || fail "openssl pkcs12: $1"
-}
-now=$(date -u +%s)
-utc() { date -u -d "@$1" +%y%m%d%H%M%SZ; }
-certificate publisher "$(utc $((now - 3600)))" "$(utc $((now + 86400)))" code_signing
-certificate expired 200101000000Z 200102000000Z code_signing
-certificate early 400101000000Z 400102000000Z code_signing
-certificate server "$(utc $((now - 3600)))" "$(utc $((now + 86400)))" server
-p12 publisher publisher publisher
-p12 expired expired expired
-p12 early early early
-p12 server server server
-# A key with a certificate that is not its own: openssl keeps the certificate as a loose one.
-openssl pkcs12 -export -inkey "$keys/server.key" -nocerts -certfile "$keys/publisher.pem" \
-    -passout "file:$keys/password" -out "$keys/mismatch.p12" 2>/dev/null
-tab=$'\t'
-
-# make_medium ARGS... — make-medium.sh (under the command in WRAP, if any); its exit code, and
-# what it said in $WORK/said, $WORK/err.
-WRAP=()
-make_medium() {
-    local code=0
-    "${WRAP[@]}" "$SOURCE/make-medium.sh" "$@" >"$WORK/said" 2>"$WORK/err" || code=$?
-    echo "$code"
-}
-
-# expect_untouched WHAT — the older image is as it was, and no temporary file is left beside it.
-expect_untouched() {
-    expect_eq "$(cat "$out/medium.iso")" "an older image" "$1: the older image is kept"
-    expect_eq "$(ls -A "$out" | tr '\n' ' ')" "medium.iso " "$1: nothing else in the output folder"
-}
-
-# Refused before any build: each a name, the arguments, and the line make-medium.sh says.
-mkdir -p "$WORK/no-setup" "$WORK/art-extra" && touch "$WORK/art-extra/logo.png"
-cases=(
-    "missing installer folder" "--installer $WORK/nothing --out $out/medium.iso"
-    "make-medium.sh: installer folder '$WORK/nothing' does not exist"
-
-    "installer folder without setup.exe" "--installer $WORK/no-setup --out $out/medium.iso"
-    "make-medium.sh: installer folder '$WORK/no-setup' holds no setup.exe"
-
-    "label of 17 characters" "--installer $installer --out $out/medium.iso --label ABCDEFGHIJKLMNOPQ"
-    "make-medium.sh: label 'ABCDEFGHIJKLMNOPQ' is too long: 17 characters, at most 16 (Joliet)"
-
-    "label of 33 bytes" "--installer $installer --out $out/medium.iso --label 安装光盘安装光盘安装光"
-    "make-medium.sh: label '安装光盘安装光盘安装光' is too long: 33 bytes in UTF-8, at most 32 (ISO 9660)"
-
-    "label with a semicolon" "--installer $installer --out $out/medium.iso --label A;B"
-    "make-medium.sh: label 'A;B' has a character the formats refuse: none of * / : ; ? \\ \" or control characters"
-
-    "output folder that does not exist" "--installer $installer --out $WORK/nowhere/medium.iso"
-    "make-medium.sh: cannot write the image beside '$WORK/nowhere/medium.iso': $WORK/nowhere is not a writable folder"
-
-    "output that is a folder" "--installer $installer --out $out"
-    "make-medium.sh: output '$out' is a folder; give a file name for the image"
-
-    "artwork of an unknown name" "--installer $installer --out $out/medium.iso --art $WORK/art-extra"
-    "make-medium.sh: artwork folder holds 'logo.png': it takes only background.jpg install-pressed.jpg autorun.ico Unit1.dfm"
-
-    "no output" "--installer $installer"
-    "make-medium.sh: nothing to write: give --out FILE.iso, --folder OUTDIR or both"
-
-    "version of three numbers" "--installer $installer --out $out/medium.iso --version 2.1.0"
-    "make-medium.sh: version '2.1.0' is not four numbers from 0 to 65535 (X.Y.Z.W, as 2.1.0.7)"
-
-    "version beyond 65535" "--installer $installer --out $out/medium.iso --version 2.1.0.65536"
-    "make-medium.sh: version '2.1.0.65536' is not four numbers from 0 to 65535 (X.Y.Z.W, as 2.1.0.7)"
-
-    "company with a control character" "--installer $installer --out $out/medium.iso --company A${tab}B"
-    "make-medium.sh: company name 'A${tab}B' has a control character"
-
-    "time stamp server without a key" "--installer $installer --out $out/medium.iso --sign-timestamp http://127.0.0.1:9/"
-    "make-medium.sh: --sign-timestamp goes with --sign-pkcs12 FILE: without a key nothing is signed"
-
-    "time stamp server that is no web address" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/publisher.p12 --sign-password-file $keys/password --sign-timestamp ftp://127.0.0.1/"
-    "make-medium.sh: time stamp server 'ftp://127.0.0.1/' is not an http:// or https:// address"
-
-    "signing key that is no PKCS#12 file" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/ca.pem"
-    "make-medium.sh: signing key '$keys/ca.pem' is not a PKCS#12 file (.p12 or .pfx)"
-
-    "signing key with the wrong password" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/publisher.p12 --sign-password-file $keys/wrong-password"
-    "make-medium.sh: wrong password for signing key '$keys/publisher.p12' (from '$keys/wrong-password')"
-
-    "signing key without its password" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/publisher.p12"
-    "make-medium.sh: signing key '$keys/publisher.p12' has a password: give it with --sign-password-file FILE"
-
-    "expired certificate" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/expired.p12 --sign-password-file $keys/password"
-    "make-medium.sh: the certificate in '$keys/expired.p12' (CN=expired) expired on 2020-01-02 00:00 UTC"
-
-    "certificate not valid yet" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/early.p12 --sign-password-file $keys/password"
-    "make-medium.sh: the certificate in '$keys/early.p12' (CN=early) is valid only from 2040-01-01 00:00 UTC"
-
-    "certificate for servers" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/server.p12 --sign-password-file $keys/password"
-    "make-medium.sh: the certificate in '$keys/server.p12' (CN=server) is not for code signing"
-
-    "key with another's certificate" "--installer $installer --out $out/medium.iso --sign-pkcs12 $keys/mismatch.p12 --sign-password-file $keys/password"
-    "make-medium.sh: the private key in '$keys/mismatch.p12' matches none of its certificates"
-)
-for ((i = 0; i < ${#cases[@]}; i += 3)); do
-    IFS=' ' read -r -a args <<<"${cases[i + 1]}"
-    code=$(make_medium "${args[@]}")
-    [[ $code != 0 ]] || fail "${cases[i]}: accepted"
-    expect_eq "$(cat "$WORK/err")" "${cases[i + 2]}" "${cases[i]}: the one line said"
-    expect_untouched "${cases[i]}"
-done
+# The i686 build ships; the x86_64 one with the artwork is built too only where the Windows
+# launcher's test runs it in the PE32's place.
+export AUTORUN_WINDOWS_ARCHS=i686
+[[ ${5:-stand-in} == stand-in ]] && AUTORUN_WINDOWS_ARCHS="i686 x86_64"
 
 # The medium, as an image over the older one and as a folder over an older one, with a label
 # beyond ASCII, the publisher's stamp (a quote and text beyond ASCII among it) and signature.

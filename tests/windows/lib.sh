@@ -31,7 +31,7 @@ fi
 BUILD=$WINDOWS_BUILD/$ARCH
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh" "$BUILD/autorun.exe"
 echo "build that runs: $ARCH ($(wine_name "$ARCH" "$WAY"))"
-export WINEPREFIX=$WINE_HOME/prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 WINE=$(wine_for "$ARCH")
 LIMIT=30
 [[ $ARCH == i686 && $WAY == emulated ]] && LIMIT=90
@@ -40,11 +40,24 @@ LIMIT=30
 PROBE_EXE=$WINDOWS_BUILD/x86_64/tests/windows/winprobe.exe
 
 # Wine's processes end with the script, before the X server they draw on.
+OWN_PREFIX=""
 cleanup() {
-    wineserver -k 2>/dev/null || true
+    [[ -z $OWN_PREFIX ]] || wineserver -k 2>/dev/null || true
     stop_x
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$OWN_PREFIX"
 }
+
+# A prefix of this script's own, made from the run's in a moment, so that scripts run side by
+# side, each with a Wine server of its own, and none sees another's windows or settings. Wine's
+# programs and libraries (most of the prefix's 1.3 GB, never written) are hard links to the
+# run's; every other file (the registry above all) is a copy of its own.
+OWN_PREFIX=$(mktemp -d "$WINE_HOME/own.XXXXXX")
+export WINEPREFIX=$OWN_PREFIX
+cp -a --link "$WINE_HOME/prefix/." "$WINEPREFIX/"
+while IFS= read -r -d '' file; do
+    cp -a "$file" "$file.own" && mv -f "$file.own" "$file"
+done < <(find "$WINEPREFIX" -type f -links +1 \
+    ! -iregex '.*\.\(dll\|exe\|drv\|sys\|ocx\|cpl\|acm\|ax\|tlb\|nls\|ds\|vxd\|dll16\|exe16\|mod16\)' -print0)
 
 # start_x SIZE — as on Linux, with Wine's processes gone first: they keep the old screen's size.
 eval "$(declare -f start_x | sed '1s/start_x/start_new_x/')"

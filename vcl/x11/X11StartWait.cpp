@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vcl/WinExec.h"
+#include "vcl/posix/PosixExec.h"
 #include "vcl/x11/StartupMessage.h"
 
 namespace vcl::x11 {

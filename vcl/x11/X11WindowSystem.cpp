@@ -22,7 +22,7 @@
 #include <tuple>
 
 #include "vcl/SysUtils.h"
-#include "vcl/WinExec.h"
+#include "vcl/posix/PosixExec.h"
 
 namespace vcl {
 namespace x11 {

@@ -1,6 +1,6 @@
 // WinExec's splitting of a command line, and StartProcess with a real child: an installer
 // stand-in script that writes down what it was given and the state it started in.
-#include "vcl/WinExec.h"
+#include "vcl/posix/PosixExec.h"
 
 #include <fcntl.h>
 #include <signal.h>
