@@ -6,15 +6,16 @@ set -euo pipefail
 declare -A needs=(
   # Compilers, the window system, pictures and text; libpng only for the render tool. No font:
   # the launcher carries its own faces (resources/fonts/).
-  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libxres-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager
-  # that gives new windows no keyboard; a Ming face with screen strikes, fontTools to install it
-  # as SimSun, and fontconfig's own lister, for the font tests; a compositor (weston, with
-  # XWayland) for the pending look; a reader of Windows executables for the medium's version
-  # block, and strace to see that signing stays off the network.
-  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace"
+  # that gives new windows no keyboard; a compositing manager (xcompmgr), which shows a window only
+  # once it is drawn; xrandr, for screens of two monitors; a Ming face with screen strikes,
+  # fontTools to install it as SimSun, and fontconfig's own lister, for the font tests; a
+  # compositor (weston, with XWayland) for the pending look; a reader of Windows executables for
+  # the medium's version block, and strace to see that signing stays off the network.
+  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm xcompmgr x11-xserver-utils fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace"
   # What resources/fonts/subset.py cuts the carried faces from, and with (with the build step).
   [fonts]="python3-fonttools fonts-noto-cjk fonts-dejavu-core"
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils"

@@ -3,12 +3,16 @@
  * After DELAY_MS it writes "MODE-asked <CLOCK_REALTIME ns>" to LOG, does what MODE says, writes
  * "MODE <CLOCK_REALTIME ns>", and stays until LIFETIME_MS (default 5000) have passed since its
  * start. The first note comes before anything the launcher could see, the second once it is done:
- *   map     maps a 300 x 200 top-level window named "installer", with _NET_WM_PID;
+ *   map     maps a 300 x 200 top-level window named "installer", with _NET_WM_PID, and draws
+ *           into it when it is exposed, as toolkits do;
  *   map-nopid  the same window without _NET_WM_PID, as Xt's toolkit maps one;
  *   notify  reports its start-up complete (the "remove" start-up message for the id in
  *           DESKTOP_STARTUP_ID) and maps nothing;
  *   notify-map  reports its start-up complete, then maps the window 200 ms later, as a toolkit
  *           whose report overtakes the window manager's showing of its window;
+ *   blank   maps the window without a background, so its map draws nothing, and never draws;
+ *   blank-draw  the same, then draws into it 700 ms later, as a toolkit busy before its first
+ *           frame: it notes "drawing-asked" and, once the server has it, "drawn";
  *   stay    does nothing at all. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,21 +41,37 @@ static void note(const char* log, const char* what) {
     fclose(f);
 }
 
-/* Maps the window and returns once the server says it is mapped. */
-static void map_window(Display* display, int with_pid) {
+/* Maps the window and returns it once the server says it is mapped; one with a background is
+ * drawn into at its first exposure. A blank one has no background: the server paints nothing
+ * into it as it is mapped. */
+static Window map_window(Display* display, int with_pid, int blank) {
     Window root = DefaultRootWindow(display);
-    Window window = XCreateSimpleWindow(display, root, 50, 50, 300, 200, 0, 0, 0x3366cc);
+    XSetWindowAttributes none = {.background_pixmap = None};
+    Window window = blank ? XCreateWindow(display, root, 50, 50, 300, 200, 0, CopyFromParent,
+                                          InputOutput, CopyFromParent, CWBackPixmap, &none)
+                          : XCreateSimpleWindow(display, root, 50, 50, 300, 200, 0, 0, 0x3366cc);
     XStoreName(display, window, "installer");
     long pid = getpid();
     if (with_pid)
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
                         32, PropModeReplace, (unsigned char*)&pid, 1);
-    XSelectInput(display, window, StructureNotifyMask);
+    XSelectInput(display, window, StructureNotifyMask | (blank ? 0 : ExposureMask));
     XMapWindow(display, window);
-    for (XEvent event;;) {
+    int mapped = 0, drawn = blank;
+    while (!mapped || !drawn) {
+        XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify) break;
+        if (event.type == MapNotify) mapped = 1;
+        if (event.type == Expose && !drawn) {
+            GC gc = XCreateGC(display, window, 0, NULL);
+            XSetForeground(display, gc, 0xcc6633);
+            XFillRectangle(display, window, gc, 20, 20, 260, 160);
+            XFreeGC(display, gc);
+            XFlush(display);
+            drawn = 1;
+        }
     }
+    return window;
 }
 
 /* The start-up message, sent to the root window in pieces of 20 bytes as toolkits send it. */
@@ -79,8 +99,8 @@ static void report_started(Display* display) {
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr,
-                "usage: standin_installer LOG map|map-nopid|notify|notify-map|stay DELAY_MS "
-                "[LIFETIME_MS]\n");
+                "usage: standin_installer LOG "
+                "map|map-nopid|notify|notify-map|blank|blank-draw|stay DELAY_MS [LIFETIME_MS]\n");
         return 2;
     }
     const char* log = argv[1];
@@ -99,13 +119,24 @@ int main(int argc, char** argv) {
     snprintf(asked, sizeof asked, "%s-asked", mode);
     note(log, asked);
     if (strcmp(mode, "map") == 0 || strcmp(mode, "map-nopid") == 0) {
-        map_window(display, strcmp(mode, "map") == 0);
+        map_window(display, strcmp(mode, "map") == 0, 0);
+    } else if (strcmp(mode, "blank") == 0 || strcmp(mode, "blank-draw") == 0) {
+        Window window = map_window(display, 1, 1);
+        if (strcmp(mode, "blank-draw") == 0) {
+            sleep_ms(700);
+            note(log, "drawing-asked");
+            GC gc = XCreateGC(display, window, 0, NULL);
+            XSetForeground(display, gc, 0x3366cc);
+            XFillRectangle(display, window, gc, 0, 0, 300, 200);
+            XSync(display, False);
+            note(log, "drawn");
+        }
     } else if (strcmp(mode, "notify") == 0) {
         report_started(display);
     } else if (strcmp(mode, "notify-map") == 0) {
         report_started(display);
         sleep_ms(200);
-        map_window(display, 1);
+        map_window(display, 1, 0);
     }
     note(log, mode);
     long left = lifetime - (long)((now_ns() - start) / 1000000);

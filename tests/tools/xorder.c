@@ -1,13 +1,72 @@
 /* Says, in the X server's own order, each top-level window that is mapped or unmapped on the
- * screen: "map ID NAME" and "unmap ID", ID in decimal as xdotool writes it, one line each and
- * flushed at once; "ready" first, once it watches. It runs until it is killed.  Usage: xorder */
+ * screen, and the first drawing into each one made after it started: "map ID NAME", "unmap ID
+ * NAME" and "drawn ID NAME" (the Damage extension; a window's background painted as it is
+ * mapped counts, a window already mapped when its watch began does not until it is drawn
+ * again), ID in decimal as xdotool writes it, one line each and flushed at once; "ready"
+ * first, once it watches. A window manager's frame, which has no name, is named for maps and
+ * unmaps by the window it holds; an unmapped window by the name it had when it was mapped (it
+ * may be gone by the time its unmap is read). It runs until it is killed.  Usage: xorder */
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <stdio.h>
+#include <string.h>
 
 static int ignore(Display* display, XErrorEvent* error) {
     (void)display;
     (void)error;
     return 0; /* a window gone before its name was read */
+}
+
+/* The window's name into name; where it has none and framed says so, that of the first named
+ * window in it (a frame holds its client a level or two down). */
+static void name_of(Display* display, Window window, int framed, int depth, char* name,
+                    size_t size) {
+    char* own = NULL;
+    if (XFetchName(display, window, &own) && own) {
+        snprintf(name, size, "%s", own);
+        XFree(own);
+        return;
+    }
+    Window root, parent, *children = NULL;
+    unsigned count = 0;
+    if (!framed || depth > 2 || !XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count && !name[0]; ++i)
+        name_of(display, children[i], framed, depth + 1, name, size);
+    if (children) XFree(children);
+}
+
+/* Each watched window's damage object, and the first request after which its reports are
+ * drawing (the one at its creation, of a window already mapped, is not). */
+static struct {
+    Window window;
+    unsigned long since;
+} watched[256];
+
+/* The names of the windows seen mapped, for their unmaps. */
+static struct {
+    Window window;
+    char name[64];
+} mapped[256];
+
+static void remember(Display* display, Window window, char* name, size_t size) {
+    size_t slot = window % 256;
+    name_of(display, window, 1, 0, name, size);
+    mapped[slot].window = window;
+    snprintf(mapped[slot].name, sizeof mapped[slot].name, "%s", name);
+}
+
+static void say(Display* display, const char* what, Window window, int framed) {
+    char name[64] = "";
+    size_t slot = window % 256;
+    if (strcmp(what, "unmap") == 0 && mapped[slot].window == window)
+        snprintf(name, sizeof name, "%s", mapped[slot].name);
+    else if (strcmp(what, "map") == 0)
+        remember(display, window, name, sizeof name);
+    else
+        name_of(display, window, framed, 0, name, sizeof name);
+    printf("%s %lu %s\n", what, window, name);
+    fflush(stdout);
 }
 
 int main(void) {
@@ -17,22 +76,43 @@ int main(void) {
         return 1;
     }
     XSetErrorHandler(ignore);
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    int damage_events = 0, damage_errors = 0;
+    if (!XDamageQueryExtension(display, &damage_events, &damage_errors)) {
+        fprintf(stderr, "xorder: the X server has no Damage extension\n");
+        return 1;
+    }
+    Window root = DefaultRootWindow(display), parent, *children = NULL;
+    XSelectInput(display, root, SubstructureNotifyMask);
+    unsigned count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char name[64] = "";
+            remember(display, children[i], name, sizeof name);
+        }
+        if (children) XFree(children);
+    }
     XSync(display, False);
     printf("ready\n");
     fflush(stdout);
     for (XEvent event;;) {
         XNextEvent(display, &event);
-        if (event.type == MapNotify) {
-            char* name = NULL;
-            XFetchName(display, event.xmap.window, &name);
-            printf("map %lu %s\n", event.xmap.window, name ? name : "");
-            if (name) XFree(name);
+        if (event.type == CreateNotify) {
+            /* After the report at creation is cleared, one event at the first drawing, none
+             * after: nothing is subtracted again. */
+            Window window = event.xcreatewindow.window;
+            Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+            watched[window % 256].window = window;
+            watched[window % 256].since = NextRequest(display);
+            XDamageSubtract(display, damage, None, None);
+        } else if (event.type == damage_events + XDamageNotify) {
+            XDamageNotifyEvent* e = (XDamageNotifyEvent*)&event;
+            if (watched[e->drawable % 256].window == e->drawable &&
+                e->serial >= watched[e->drawable % 256].since)
+                say(display, "drawn", e->drawable, 0);
+        } else if (event.type == MapNotify) {
+            say(display, "map", event.xmap.window, 1);
         } else if (event.type == UnmapNotify) {
-            printf("unmap %lu\n", event.xunmap.window);
-        } else {
-            continue;
+            say(display, "unmap", event.xunmap.window, 1);
         }
-        fflush(stdout);
     }
 }

@@ -1,14 +1,16 @@
 // Starting a program on X11, and waiting, as Windows' own call does, until it is up: one of its
-// session's top-level windows is mapped, it reports its start-up complete, it takes the keyboard
-// from the launcher, its whole session has ended, or kStartWaitLimit has passed. A report or the
-// keyboard that comes before any window of the session is mapped holds the wait a little longer
-// for the window. Meanwhile the launcher handles no input and paints nothing, so its pending
+// session's top-level windows is mapped and drawn, it reports its start-up complete, it takes the
+// keyboard from the launcher, its whole session has ended, or kStartWaitLimit has passed. A
+// report or the keyboard that comes before any window of the session is mapped holds the wait a
+// little longer for the window, and a window mapped before it is drawn holds it a little longer
+// for the drawing. Meanwhile the launcher handles no input and paints nothing, so its pending
 // look stays on the screen; a close request or an end request ends the wait at once and is kept
 // for the loop.
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,6 +34,12 @@ constexpr std::chrono::milliseconds kSessionScan{50};
 // before their window manager shows the window, and a compositor would show the empty desktop
 // between our window and theirs.
 constexpr std::chrono::milliseconds kWindowAfterReport{1000};
+
+// How long the wait goes on for a mapped window of the session to be drawn: a compositing
+// manager shows a new window only once it has drawn its first frame, and may fade ours out at
+// once, leaving the empty desktop on the screen in between. An installer that never draws does
+// not keep the launcher longer than this.
+constexpr std::chrono::milliseconds kDrawingAfterMap{1000};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
 constexpr std::size_t kLongestStartupText = 4096;
@@ -108,6 +116,18 @@ void X11WindowSystem::WatchStart(bool on) {
     Display* display = display_.get();
     Window root = RootWindow(display, screen_);
     if (on) {
+        if (!damageEvents_) {
+            int eventBase = 0, errorBase = 0, major = 1, minor = 1;
+            bool known = XDamageQueryExtension(display, &eventBase, &errorBase) &&
+                         XDamageQueryVersion(display, &major, &minor);
+            damageEvents_ = known ? eventBase : -1;
+        }
+        // Without a compositing manager a window is on the screen as it is mapped; with one
+        // (it owns this selection) only once it has been drawn.
+        std::string manager = "_NET_WM_CM_S" + std::to_string(screen_);
+        watchDrawing_ = *damageEvents_ >= 0 &&
+                        XGetSelectionOwner(display, XInternAtom(display, manager.c_str(), False)) !=
+                            kNoResource;
         XWindowAttributes attributes{};
         if (window_ && XGetWindowAttributes(display, window_.Get(), &attributes))
             watchedEvents_ = attributes.your_event_mask;
@@ -122,6 +142,11 @@ void X11WindowSystem::WatchStart(bool on) {
     startupTexts_.clear();
     framedClients_.clear();
     askedWindows_.clear();
+    // A window destroyed meanwhile took its damage object along: the error is only recorded.
+    for (const auto& [window, watched] : damages_) XDamageDestroy(display, watched.damage);
+    damages_.clear();
+    drawnWindows_.clear();
+    mappedUndrawn_.clear();
     // What the main window was told meanwhile (exposures, a new size) is its loop's again.
     for (auto event = heldEvents_.rbegin(); event != heldEvents_.rend(); ++event)
         XPutBackEvent(display, &*event);
@@ -131,18 +156,24 @@ void X11WindowSystem::WatchStart(bool on) {
 
 void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& startupId) {
     using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline = Clock::now() + startWaitLimit_;
+    const Clock::time_point limit = Clock::now() + startWaitLimit_;
+    Clock::time_point deadline = limit;
     Display* display = display_.get();
     Fd ended = ProcessEndFd(session);
     Clock::time_point nextScan = Clock::now();
-    bool reported = false;
+    bool reported = false, mapped = false;
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             StartSign sign = ReadStartSign(event, session, startupId);
             if (sign == StartSign::WindowUp) return;
-            if (sign == StartSign::Reported && !reported) {
+            if (sign == StartSign::Mapped && !mapped) {
+                // From now on the bound is the drawing's, whatever a report had set.
+                mapped = true;
+                deadline = std::min(limit, Clock::now() + kDrawingAfterMap);
+            }
+            if (sign == StartSign::Reported && !reported && !mapped) {
                 reported = true;
                 deadline = std::min(deadline, Clock::now() + kWindowAfterReport);
             }
@@ -195,14 +226,29 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            return focus != kNoResource && focus != PointerRoot && ShowsWindowOf(focus, session)
-                       ? WindowUp
-                       : Reported;
+            if (focus == kNoResource || focus == PointerRoot) return Reported;
+            StartSign sign = ShownSign(focus, session);
+            return sign == None ? Reported : sign;
         }
         if (!IsInput(event.type)) heldEvents_.push_back(event);  // clicks and keys start nothing
         return None;
     }
+    if (*damageEvents_ >= 0 && event.type == *damageEvents_ + XDamageNotify) {
+        const auto& e = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        auto watched = damages_.find(e.drawable);
+        // The report of a window already mapped when its watch began says nothing of drawing.
+        if (watched == damages_.end() || e.serial < watched->second.since) return None;
+        drawnWindows_.insert(e.drawable);
+        return mappedUndrawn_.count(e.drawable) ? WindowUp : None;
+    }
     switch (event.type) {
+        case CreateNotify:
+            if (event.xcreatewindow.parent == root) WatchDrawing(event.xcreatewindow.window);
+            return None;
+        case DestroyNotify:
+            // The server freed its damage object with it.
+            damages_.erase(event.xdestroywindow.window);
+            return None;
         case ReparentNotify: {
             // A window manager takes a new top-level into its frame before it maps the frame.
             const XReparentEvent& e = event.xreparent;
@@ -213,10 +259,8 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
         case MapNotify: {
             if (event.xmap.event != root) return None;
             auto framed = framedClients_.find(event.xmap.window);
-            return ShowsWindowOf(
-                       framed == framedClients_.end() ? event.xmap.window : framed->second, session)
-                       ? WindowUp
-                       : None;
+            return ShownSign(framed == framedClients_.end() ? event.xmap.window : framed->second,
+                             session);
         }
         case PropertyNotify: {
             const XPropertyEvent& e = event.xproperty;
@@ -225,14 +269,18 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
                 // The keyboard given away by the window manager, as when we lose it.
                 auto active = Property32(display, root, e.atom, XA_WINDOW);
                 if (active.empty() || active[0] == 0 || active[0] == window_.Get()) return None;
-                return ShowsWindowOf(active[0], session) ? WindowUp : Reported;
+                StartSign sign = ShownSign(active[0], session);
+                return sign == None ? Reported : sign;
             }
             if (e.atom == atoms_.netClientList) {
-                auto clients = Property32(display, root, e.atom, XA_WINDOW);
-                bool shown = std::any_of(clients.begin(), clients.end(), [&](unsigned long client) {
-                    return client != window_.Get() && ShowsWindowOf(client, session);
-                });
-                return shown ? WindowUp : None;
+                // Any of the session's drawn ends the wait; one not drawn yet holds it.
+                StartSign sign = None;
+                for (unsigned long client : Property32(display, root, e.atom, XA_WINDOW)) {
+                    StartSign shown = client == window_.Get() ? None : ShownSign(client, session);
+                    if (shown == WindowUp) return WindowUp;
+                    if (shown == Mapped) sign = Mapped;
+                }
+                return sign;
             }
             return None;
         }
@@ -255,6 +303,33 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
         default:
             return None;
     }
+}
+
+// What a shown window says of the wait: none of the session's; the session's and drawn (or
+// drawing it cannot be watched: no Damage, or not a top-level made during the wait), so up; or
+// the session's but not drawn yet, so held until it is.
+X11WindowSystem::StartSign X11WindowSystem::ShownSign(Window window, pid_t session) {
+    if (!ShowsWindowOf(window, session)) return StartSign::None;
+    if (!damages_.count(window) || Drawn(window)) return StartSign::WindowUp;
+    mappedUndrawn_.insert(window);
+    return StartSign::Mapped;
+}
+
+void X11WindowSystem::WatchDrawing(Window window) {
+    if (!watchDrawing_ || damages_.count(window)) return;
+    // A window that is already mapped by now (a window manager can frame and map a new one
+    // quickly) is reported whole at once, drawn or not: that report is cleared and put aside by
+    // its serial. After it, one event at the first drawing (the window's background, painted as
+    // it is mapped, included), and none after: nothing is subtracted again. A window drawn before
+    // its watch began and never again is held the full bound after its map.
+    Display* display = display_.get();
+    unsigned long damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    damages_[window] = {damage, NextRequest(display)};
+    XDamageSubtract(display, damage, kNoResource, kNoResource);
+}
+
+bool X11WindowSystem::Drawn(Window window) const {
+    return drawnWindows_.count(window) > 0;
 }
 
 // Whether the window was put up by a process of the session: the process it names in

@@ -88,11 +88,16 @@ private:
     // (X11StartWait.cpp says what counts as up).
     void WatchStart(bool on);
     void WaitForStartedProgram(pid_t session, const std::string& startupId);
-    // What an event says of the started program: a window of its session is up (or the wait must
-    // end now: a close request, our window gone), or it reported itself up without one yet.
-    enum class StartSign { None, WindowUp, Reported };
+    // What an event says of the started program: a window of its session is up and drawn (or the
+    // wait must end now: a close request, our window gone), one is mapped but not drawn yet, or it
+    // reported itself up without one yet.
+    enum class StartSign { None, WindowUp, Mapped, Reported };
     StartSign ReadStartSign(const XEvent& event, pid_t session, const std::string& startupId);
+    StartSign ShownSign(Window window, pid_t session);
     bool ShowsWindowOf(Window window, pid_t session);
+    // Drawing into new top-levels, watched from their creation (the Damage extension).
+    void WatchDrawing(Window window);
+    bool Drawn(Window window) const;
     pid_t OwnerOf(Window window);
     Window TopLevelOf(Window window);
 
@@ -130,7 +135,16 @@ private:
     std::vector<XEvent> heldEvents_;              // the main window's, kept for after the wait
     std::map<Window, Window> framedClients_;      // a window manager's frame: the client in it
     std::set<Window> askedWindows_;               // whose _NET_WM_PID was read in this wait
-    std::optional<bool> ownersKnown_;  // the server tells a window's process (asked once)
+    bool watchDrawing_ = false;        // a compositing manager shows new windows only once drawn
+    std::optional<int> damageEvents_;  // the Damage extension's first event; -1: none (asked once)
+    struct WatchedDrawing {
+        unsigned long damage;  // the Damage extension's object
+        unsigned long since;   // the first request after which its reports are drawing
+    };
+    std::map<Window, WatchedDrawing> damages_;  // new top-levels whose drawing is watched
+    std::set<Window> drawnWindows_;             // those that have been drawn into
+    std::set<Window> mappedUndrawn_;            // the session's, mapped but not yet drawn
+    std::optional<bool> ownersKnown_;           // the server tells a window's process (asked once)
 
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
