@@ -25,7 +25,7 @@ declare -A needs=(
   # nasm for libjpeg-turbo's SIMD code and dpkg-dev to unpack its Debian source; Wine (32- and
   # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
   # GoogleTest's sources to build it for Windows.
-  [windows]="cmake make g++ g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils imagemagick libgtest-dev"
+  [windows]="cmake make g++ g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 nasm dpkg-dev wine wine64 wine32:i386 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick libgtest-dev"
   # start.sh without a display: a virtual X server to run the launcher on, and a screenshot tool.
   [display]="xvfb xauth imagemagick"
   # make-medium.sh: the disc image (Joliet and Rock Ridge), iconv for a UTF-16 autorun.inf, and

@@ -2,7 +2,8 @@
 # The window under Wine: 639 x 481, borderless, placed by the integer centring rule on screens
 # larger and smaller than itself; its text stays Form1 while the taskbar entry (the application
 # window that owns it) carries the title and MAINICON; and its first frame is, pixel for pixel,
-# the off-screen render of the same window.
+# the off-screen render of the same window. On a screen of two monitors it is centred on the
+# primary one.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # entry_named — entry is the X window named as the taskbar entry, once there is one.
@@ -46,3 +47,26 @@ for screen in 1024x768 600x400; do
     close_request
     expect_exit 0 "exit code after a close request"
 done
+
+# Two monitors: Wine reads them through Xinerama (told not to use RandR, where Xvfb has one
+# output and so one monitor), which Xvfb builds from RandR's monitors, and takes the first for
+# the primary, at Windows' (0,0). The window is centred on it, whether it lies right or left of
+# the other; centred on the whole virtual screen it would stand at X 592.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f \
+    >/dev/null 2>&1 || fail "the prefix could not be told to read monitors through Xinerama"
+while read -r expected windows_place monitors; do
+    start_x 1824x768
+    for monitor in $monitors; do
+        IFS=, read -r -a definition <<<"$monitor"
+        xrandr --setmonitor "${definition[@]}" >/dev/null || fail "xrandr could not define $monitor"
+    done
+    launch "$WINE" "$BUILD/autorun.exe"
+    locate_form "$(wait_form)"
+    expect_eq "$(field rect "$FORM")" "$windows_place" "window place and size in Windows' coordinates ($monitors)"
+    expect_eq "$(geometry "$(wait_window Form1)")" "$expected" "the X window ($monitors)"
+    close_request
+    expect_exit 0 "exit code after a close request ($monitors)"
+done <<'CASES'
+639x481+992+143  192,143,639,481  RIGHT,1024/271x768/203+800+0,screen LEFT,800/211x600/158+0+0,none
+639x481+80+59    80,59,639,481    LEFT,800/211x600/158+0+0,screen RIGHT,1024/271x768/203+800+0,none
+CASES
