@@ -1,7 +1,10 @@
 /* The tests' eyes and hands inside Wine:
      winprobe windows           the launcher's two windows: text, class, place, state
      winprobe close             a close request (WM_CLOSE) to the launcher's window
-     winprobe endsession        the end of the user's session, as the system announces it
+     winprobe endsession WHICH  the end of the user's session, as the system announces it: the
+                                question to both windows, then the end to the one named (form
+                                or application) and nothing after it, so that no later message
+                                can wake the launcher's loop
      winprobe box               the text and caption of a message box, if one shows
      winprobe ok                presses the message box's OK button
      winprobe cursor            where Wine has the mouse pointer: X,Y on the screen
@@ -70,14 +73,15 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (!wcscmp(argv[1], L"close")) return form && PostMessageW(form, WM_CLOSE, 0, 0) ? 0 : 1;
-    if (!wcscmp(argv[1], L"endsession")) {
+    if (!wcscmp(argv[1], L"endsession") && argc == 3) {
         if (!form) return 1;
         HWND owner = GetWindow(form, GW_OWNER);
         HWND all[] = {owner, form};
         for (int i = 0; i < 2; ++i)
             if (all[i] && !SendMessageW(all[i], WM_QUERYENDSESSION, 0, 0)) return 3;
-        for (int i = 0; i < 2; ++i)
-            if (all[i]) SendMessageW(all[i], WM_ENDSESSION, TRUE, 0);
+        HWND last = !wcscmp(argv[2], L"form") ? form : owner;
+        if (!last) return 1;
+        SendMessageW(last, WM_ENDSESSION, TRUE, 0);
         return 0;
     }
     if (!wcscmp(argv[1], L"box")) {
