@@ -44,6 +44,7 @@ OWN_PREFIX=""
 cleanup() {
     [[ -z $OWN_PREFIX ]] || wineserver -k 2>/dev/null || true
     stop_x
+    [[ -z $OWN_PREFIX ]] || forget_wineserver "$OWN_PREFIX"
     rm -rf "$WORK" "$OWN_PREFIX"
 }
 

@@ -37,6 +37,8 @@ if [[ $way != stand-in ]]; then
         { echo "FAIL: the PE32 was to run $way here: $(cat "$WINE_HOME/why")" >&2; exit 1; }
     arch=i686
 fi
+# The scripts copy the prefix; its own server has nothing left to serve.
+forget_wineserver "$WINEPREFIX"
 echo "$arch" >"$WINE_HOME/arch"
 echo "$way" >"$WINE_HOME/way"
 echo "the Windows tests run the $arch build: $(wine_name "$arch" "$way")"

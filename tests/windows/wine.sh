@@ -98,7 +98,7 @@ running() {
 # from the prefix that was removed.
 end_wineservers() {
     local pid waiting=()
-    [[ -d $1 ]] && WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    forget_wineserver "$1"
     # A server started in another run's namespace hides its environment and is passed over
     # quietly: wineserver -k above has already reached the one that serves this prefix.
     for pid in $(pgrep '^wineserver'); do
@@ -116,6 +116,22 @@ end_wineservers() {
     done
     echo "FAIL: the Wine server of an earlier run did not end within 30 s: ${waiting[*]}" >&2
     return 1
+}
+
+# forget_wineserver PREFIX — that prefix's Wine server has ended, and the folder it kept in the
+# system's temporary directory (a lock file, in a folder named for the prefix's device and
+# inode) is gone, with the folder holding it where that is left empty.
+forget_wineserver() {
+    local name dir
+    [[ -d $1 ]] || return 0
+    name=server-$(stat -c %D "$1")-$(printf %x "$(stat -c %i "$1")")
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    WINEPREFIX=$1 timeout 30 wineserver -w 2>/dev/null || true
+    for dir in "${TMPDIR:-/tmp}"/wine-*/"$name" /tmp/wine-*/"$name" "/tmp/.wine-$(id -u)/$name"; do
+        [[ -d $dir ]] || continue
+        rm -rf "$dir"
+        rmdir "$(dirname "$dir")" 2>/dev/null || true
+    done
 }
 
 # runnable_arch WINDOWS_BUILD_DIR — i686 when the i686 probe really runs under 32-bit Wine
