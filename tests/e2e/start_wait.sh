@@ -67,7 +67,8 @@ mapped=$(standin_at map)
     fail "the installer's window came before the pending look was checked"
 wait_end 5000
 expect_eq "$CODE" 0 "exit code once the installer's window is up"
-[[ -n $(standin_at map) ]] || fail "the launcher ended, but the installer never mapped its window"
+[[ -n $(standin_at map) ]] || fail "the launcher ended, but the installer never mapped its window" \
+    "($(standin_story))"
 ended_after "$(standin_at map-asked)" "installer's window mapped"
 
 # Clicks during the wait (Install again, the top row of its area, Exit) start nothing and end

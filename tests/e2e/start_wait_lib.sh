@@ -1,6 +1,11 @@
 # Sourced by the tests of the wait after Install, after lib.sh: the stand-in installer (fourth
 # argument), what it notes in $WORK/standin.log, and when the launcher ended.
-STANDIN=$(realpath "${4:?the stand-in installer is the fourth argument}")
+# It runs from a copy of the test's own, as the launcher does (make_medium): a build of the same
+# folder beside the tests could otherwise replace it just as the installer starts it, and the
+# installer's session would end with no stand-in ever run.
+TOOLS=$(dirname "$(realpath "${4:?the stand-in installer is the fourth argument}")")
+STANDIN=$WORK/standin_installer
+cp "$TOOLS/standin_installer" "$STANDIN"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -10,6 +15,16 @@ standin_at() {
     while read -r what at; do
         [[ $what == "$1" ]] && echo $((at / 1000000)) && return
     done <"$WORK/standin.log" 2>/dev/null || true
+}
+
+# standin_story — what the stand-in noted, in one line; where it noted nothing, that it never ran
+# (its start failed: the launcher then rightly ends with the installer's session).
+standin_story() {
+    if [[ -s $WORK/standin.log ]]; then
+        echo "the stand-in noted: $(cut -d' ' -f1 "$WORK/standin.log" | tr '\n' ' ')"
+    else
+        echo "the stand-in never ran: no note in $WORK/standin.log"
+    fi
 }
 
 # note_end PID — writes when (ms) that process ended to $WORK/ended, watching its state: the

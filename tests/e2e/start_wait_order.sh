@@ -10,7 +10,7 @@
 # Arguments: AUTORUN XCLOSE X11_PROBE STANDIN_INSTALLER
 source "$(dirname "$0")/lib.sh" "$@"
 source "$(dirname "$0")/start_wait_lib.sh"
-XORDER=$(dirname "$STANDIN")/xorder
+XORDER=$TOOLS/xorder
 
 make_medium
 log=$WORK/standin.log
