@@ -10,6 +10,9 @@ bursts=${STRESS_BURSTS:-50}
 # asked for the start (then the fault is below it) or never did (then it is ours).
 export WINEDEBUG=-all,+process
 start_x 1024x768
+# Under a window manager, as a Windows desktop always has its shell: without one, Wine waits 2 s
+# for each of the launcher's two windows to be withdrawn at its end, 4 of every 5 s of a burst.
+start_wm
 # One Wine server for the whole series, as one Windows session serves every launcher. Left to
 # itself it ends 3 s after each launcher's last program, so a launcher may have to wait for a new
 # server and its services; under load one start once showed no window, and not a line from Wine,
