@@ -40,6 +40,8 @@ for step in "$@"; do
   wanted+=("${list[@]}")
 done
 
+# Steps share packages: each is looked at and named once.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
