@@ -59,6 +59,16 @@ stop_x() {
     APP_PID="" WM_PID="" XVFB_PID=""
 }
 
+# set_monitors NAME,GEOMETRY,OUTPUT... — the screen split into RandR monitors as xrandr defines
+# them (the X server keeps them while it runs: start_x gives it -noreset).
+set_monitors() {
+    local monitor definition
+    for monitor in "$@"; do
+        IFS=, read -r -a definition <<<"$monitor"
+        xrandr --setmonitor "${definition[@]}" >/dev/null || fail "xrandr could not define $monitor"
+    done
+}
+
 # start_wm [fvwm] — openbox (or fvwm, whose windows take the keyboard only from the pointer, so
 # a new window gets none), once it manages windows: each runs its start-up command only then (a
 # window mapped while it still starts up can be left unmanaged and unmapped).

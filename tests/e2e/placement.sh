@@ -9,10 +9,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 # marks none of them primary; the first defined is the primary one, as Xinerama's first head is.
 while read -r screen expected monitors; do
     start_x "$screen"
-    for monitor in $monitors; do
-        IFS=, read -r -a definition <<<"$monitor"
-        xrandr --setmonitor "${definition[@]}" >/dev/null || fail "xrandr could not define $monitor"
-    done
+    set_monitors $monitors
     launch
     window=$(wait_window autorun)
     expect_eq "$(geometry "$window")" "$expected" "window on a $screen screen${monitors:+ ($monitors)}"

@@ -5,8 +5,9 @@
 # under a window manager with a compositing manager (openbox, xcompmgr), which shows a window
 # only once it is drawn, one that maps its window blank and draws into it 700 ms later has it
 # drawn before the launcher's is unmapped, and the launcher ends soon after. One that never
-# draws holds the launcher 1 s after its map, no more. The order is the X server's own, seen by a client watching the screen's
-# top-level windows and their first drawing (tests/tools/xorder.c, beside the stand-in).
+# draws holds the launcher 1 s after its map, no more. The order is the X server's own, seen by
+# a client watching the screen's top-level windows and their first drawing (tests/tools/xorder.c,
+# beside the stand-in).
 # Arguments: AUTORUN XCLOSE X11_PROBE STANDIN_INSTALLER
 source "$(dirname "$0")/lib.sh" "$@"
 source "$(dirname "$0")/start_wait_lib.sh"
@@ -59,9 +60,9 @@ compositor() {
     fail "xcompmgr did not start"
 }
 
-# Each case: the window manager (and compositing manager), the stand-in's mode, what it notes once it is up, what of its
-# window must come before the launcher's unmap, and what the stand-in notes that the launcher
-# ends soon after.
+# Each case: the window manager (and compositing manager), the stand-in's mode, what it notes
+# once it is up, what of its window must come before the launcher's unmap, and what the stand-in
+# notes that the launcher ends soon after.
 cases=(
     "none|notify-map|notify-map|map [0-9]+ installer|notify-map-asked"
     "openbox+xcompmgr|blank-draw|blank-draw|drawn [0-9]+ installer|drawing-asked"
@@ -85,8 +86,8 @@ for case in "${cases[@]}"; do
     done
 done
 
-# Mapped blank and never drawn (under the window manager and compositor still): the launcher holds on 1 s after
-# the map for the drawing, then ends anyway.
+# Mapped blank and never drawn (under the window manager and compositor still): the launcher
+# holds on 1 s after the map for the drawing, then ends anyway.
 install blank 4000
 ended blank "blank, never drawn"
 ended_after "$(standin_at blank-asked)" "blank, never drawn: its map asked for" 1000

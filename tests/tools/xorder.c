@@ -56,7 +56,9 @@ static void remember(Display* display, Window window, char* name, size_t size) {
     snprintf(mapped[slot].name, sizeof mapped[slot].name, "%s", name);
 }
 
-static void say(Display* display, const char* what, Window window, int framed) {
+/* A line for the record: a map names the window (a frame by its client) and remembers the name
+ * for the unmap; a drawing names the window itself. */
+static void say(Display* display, const char* what, Window window) {
     char name[64] = "";
     size_t slot = window % 256;
     if (strcmp(what, "unmap") == 0 && mapped[slot].window == window)
@@ -64,7 +66,7 @@ static void say(Display* display, const char* what, Window window, int framed) {
     else if (strcmp(what, "map") == 0)
         remember(display, window, name, sizeof name);
     else
-        name_of(display, window, framed, 0, name, sizeof name);
+        name_of(display, window, 0, 0, name, sizeof name);
     printf("%s %lu %s\n", what, window, name);
     fflush(stdout);
 }
@@ -108,11 +110,11 @@ int main(void) {
             XDamageNotifyEvent* e = (XDamageNotifyEvent*)&event;
             if (watched[e->drawable % 256].window == e->drawable &&
                 e->serial >= watched[e->drawable % 256].since)
-                say(display, "drawn", e->drawable, 0);
+                say(display, "drawn", e->drawable);
         } else if (event.type == MapNotify) {
-            say(display, "map", event.xmap.window, 1);
+            say(display, "map", event.xmap.window);
         } else if (event.type == UnmapNotify) {
-            say(display, "unmap", event.xunmap.window, 1);
+            say(display, "unmap", event.xunmap.window);
         }
     }
 }

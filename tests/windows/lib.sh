@@ -55,10 +55,10 @@ cleanup() {
 OWN_PREFIX=$(mktemp -d "$WINE_HOME/own.XXXXXX")
 export WINEPREFIX=$OWN_PREFIX
 cp -a --link "$WINE_HOME/prefix/." "$WINEPREFIX/"
+libraries='.*\.\(dll\|exe\|drv\|sys\|ocx\|cpl\|acm\|ax\|tlb\|nls\|ds\|vxd\|dll16\|exe16\|mod16\)'
 while IFS= read -r -d '' file; do
     cp -a "$file" "$file.own" && mv -f "$file.own" "$file"
-done < <(find "$WINEPREFIX" -type f -links +1 \
-    ! -iregex '.*\.\(dll\|exe\|drv\|sys\|ocx\|cpl\|acm\|ax\|tlb\|nls\|ds\|vxd\|dll16\|exe16\|mod16\)' -print0)
+done < <(find "$WINEPREFIX" -type f ! -iregex "$libraries" -print0)
 
 # start_x SIZE — as on Linux, with Wine's processes gone first: they keep the old screen's size.
 eval "$(declare -f start_x | sed '1s/start_x/start_new_x/')"

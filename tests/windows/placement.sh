@@ -56,10 +56,7 @@ done
     >/dev/null 2>&1 || fail "the prefix could not be told to read monitors through Xinerama"
 while read -r expected windows_place monitors; do
     start_x 1824x768
-    for monitor in $monitors; do
-        IFS=, read -r -a definition <<<"$monitor"
-        xrandr --setmonitor "${definition[@]}" >/dev/null || fail "xrandr could not define $monitor"
-    done
+    set_monitors $monitors
     launch "$WINE" "$BUILD/autorun.exe"
     locate_form "$(wait_form)"
     expect_eq "$(field rect "$FORM")" "$windows_place" "window place and size in Windows' coordinates ($monitors)"

@@ -145,8 +145,6 @@ void X11WindowSystem::WatchStart(bool on) {
     // A window destroyed meanwhile took its damage object along: the error is only recorded.
     for (const auto& [window, watched] : damages_) XDamageDestroy(display, watched.damage);
     damages_.clear();
-    drawnWindows_.clear();
-    mappedUndrawn_.clear();
     // What the main window was told meanwhile (exposures, a new size) is its loop's again.
     for (auto event = heldEvents_.rbegin(); event != heldEvents_.rend(); ++event)
         XPutBackEvent(display, &*event);
@@ -238,8 +236,8 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
         auto watched = damages_.find(e.drawable);
         // The report of a window already mapped when its watch began says nothing of drawing.
         if (watched == damages_.end() || e.serial < watched->second.since) return None;
-        drawnWindows_.insert(e.drawable);
-        return mappedUndrawn_.count(e.drawable) ? WindowUp : None;
+        watched->second.drawn = true;
+        return watched->second.awaited ? WindowUp : None;
     }
     switch (event.type) {
         case CreateNotify:
@@ -310,8 +308,9 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
 // the session's but not drawn yet, so held until it is.
 X11WindowSystem::StartSign X11WindowSystem::ShownSign(Window window, pid_t session) {
     if (!ShowsWindowOf(window, session)) return StartSign::None;
-    if (!damages_.count(window) || Drawn(window)) return StartSign::WindowUp;
-    mappedUndrawn_.insert(window);
+    auto watched = damages_.find(window);
+    if (watched == damages_.end() || watched->second.drawn) return StartSign::WindowUp;
+    watched->second.awaited = true;
     return StartSign::Mapped;
 }
 
@@ -326,10 +325,6 @@ void X11WindowSystem::WatchDrawing(Window window) {
     unsigned long damage = XDamageCreate(display, window, XDamageReportNonEmpty);
     damages_[window] = {damage, NextRequest(display)};
     XDamageSubtract(display, damage, kNoResource, kNoResource);
-}
-
-bool X11WindowSystem::Drawn(Window window) const {
-    return drawnWindows_.count(window) > 0;
 }
 
 // Whether the window was put up by a process of the session: the process it names in

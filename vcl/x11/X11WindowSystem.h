@@ -97,7 +97,6 @@ private:
     bool ShowsWindowOf(Window window, pid_t session);
     // Drawing into new top-levels, watched from their creation (the Damage extension).
     void WatchDrawing(Window window);
-    bool Drawn(Window window) const;
     pid_t OwnerOf(Window window);
     Window TopLevelOf(Window window);
 
@@ -140,10 +139,10 @@ private:
     struct WatchedDrawing {
         unsigned long damage;  // the Damage extension's object
         unsigned long since;   // the first request after which its reports are drawing
+        bool drawn = false;
+        bool awaited = false;  // the session's, shown but not yet drawn: its drawing ends the wait
     };
     std::map<Window, WatchedDrawing> damages_;  // new top-levels whose drawing is watched
-    std::set<Window> drawnWindows_;             // those that have been drawn into
-    std::set<Window> mappedUndrawn_;            // the session's, mapped but not yet drawn
     std::optional<bool> ownersKnown_;           // the server tells a window's process (asked once)
 
     std::map<int, OwnedTimer> timers_;
