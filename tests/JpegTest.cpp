@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,11 +145,11 @@ void ExpectSamePixels(const vcl::TBitmap& bitmap, const RgbPicture& reference) {
         for (int x = 0; x < bitmap.Width(); ++x) {
             const std::uint8_t* want =
                 reference.rgb.data() + (std::size_t(y) * bitmap.Width() + x) * 3;
-            const vcl::Rgb got = bitmap.Pixel(x, y);
-            ASSERT_EQ(got, (vcl::Rgb{want[0], want[1], want[2]}))
-                << "pixel " << x << "," << y << " is " << int(got.r) << " " << int(got.g) << " "
-                << int(got.b) << ", djpeg has " << int(want[0]) << " " << int(want[1]) << " "
-                << int(want[2]);
+            // Decoded straight into the window's pixels: 0xFFRRGGBB, the top byte opaque.
+            const vcl::TPixel got = bitmap.ScanLine(y)[x];
+            ASSERT_EQ(got, vcl::PackPixel({want[0], want[1], want[2]}))
+                << "pixel " << x << "," << y << " is " << std::hex << got << std::dec
+                << ", djpeg has " << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
         }
 }
 
@@ -197,6 +198,56 @@ TEST_F(JpegTest, ShippedPicturesDecodeAsDjpegDoes) {
     if (found == 0) GTEST_SKIP() << "no pictures in resources/ yet";
 }
 
+// A decoded picture stretched onto a control of any size shows, at each pixel the clip lets
+// through, the source pixel floor(d * size / destSize) of djpeg's picture, and nothing outside.
+TEST_F(JpegTest, StretchedPicturesShowTheNearestNeighbourOfEveryPixel) {
+    struct Case {
+        const char* fixture;
+        vcl::Rect dest;
+        vcl::Rect clip;  // on a 100 x 60 target
+    } cases[] = {
+        {"progressive", {0, 0, 33, 20}, {0, 0, 100, 60}},       // 1:1
+        {"progressive", {2, 3, 32, 21}, {0, 0, 100, 60}},       // a column less, a row more
+        {"baseline_420", {5, 1, 39, 25}, {0, 0, 100, 60}},      // 640 x 480 to 639 x 481 in small
+        {"baseline_420", {0, 0, 41, 23}, {0, 0, 100, 60}},      // a column more, a row less
+        {"baseline_422_odd", {1, 1, 97, 13}, {0, 0, 100, 60}},  // smaller picture, larger control
+        {"restart_markers", {3, 2, 23, 11}, {0, 0, 100, 60}},   // larger picture, smaller control
+        {"grayscale", {0, 0, 100, 60}, {0, 0, 100, 60}},        // several times larger
+        {"one_pixel_420", {10, 10, 7, 5}, {0, 0, 100, 60}},     // one pixel everywhere
+        {"progressive", {-5, -4, 45, 31}, {0, 0, 100, 60}},     // off the target's edge
+        {"baseline_444", {4, 4, 61, 35}, {20, 9, 17, 13}},      // clipped to a small part
+        {"rgb_no_jfif", {0, 0, 47, 31}, {46, 30, 54, 30}},      // clipped to one pixel of it
+    };
+    const vcl::TPixel untouched = vcl::PackPixel({1, 2, 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " onto " + std::to_string(c.dest.w) + " x " +
+                     std::to_string(c.dest.h) + " at " + std::to_string(c.dest.x) + "," +
+                     std::to_string(c.dest.y));
+        const Made& made = made_.at(c.fixture);
+        vcl::TJPEGImage image;
+        image.LoadFromBytes(made.jpeg);
+        const vcl::TBitmap& picture = image.Bitmap();
+        vcl::TBitmap target(100, 60);
+        for (int y = 0; y < 60; ++y) std::fill_n(target.ScanLine(y), 100, untouched);
+        vcl::TCanvas canvas(target);
+        canvas.SetClipRect(c.clip);
+        canvas.StretchDraw(c.dest, picture);
+        const vcl::Rect drawn = vcl::Intersect(c.dest, c.clip);
+        const RgbPicture& ref = made.reference;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x) {
+                vcl::TPixel want = untouched;
+                if (drawn.Contains({x, y})) {
+                    const int sx = (x - c.dest.x) * ref.width / c.dest.w;
+                    const int sy = (y - c.dest.y) * ref.height / c.dest.h;
+                    const std::uint8_t* p = ref.rgb.data() + (std::size_t(sy) * ref.width + sx) * 3;
+                    want = vcl::PackPixel({p[0], p[1], p[2]});
+                }
+                ASSERT_EQ(target.ScanLine(y)[x], want) << "target pixel " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(JpegTest, HeaderFactsFollowTheCoding) {
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.name);
@@ -212,11 +263,10 @@ TEST_F(JpegTest, DecodesOnceAndKeepsTheBitmap) {
     image.LoadFromBytes(made_.at("baseline_444").jpeg);
     const vcl::TBitmap& first = image.Bitmap();
     // A mark left in the kept bitmap survives only if the second call does not decode again.
-    const_cast<vcl::TBitmap&>(first).ScanLine(0)[0] ^= 0xFF;
+    const_cast<vcl::TBitmap&>(first).ScanLine(0)[0] ^= 0xFF0000;  // red
     const vcl::TBitmap& second = image.Bitmap();
     EXPECT_EQ(&first, &second);
-    EXPECT_EQ(second.ScanLine(0)[0],
-              std::uint8_t(made_.at("baseline_444").reference.rgb[0] ^ 0xFF));
+    EXPECT_EQ(second.Pixel(0, 0).r, std::uint8_t(made_.at("baseline_444").reference.rgb[0] ^ 0xFF));
 }
 
 TEST_F(JpegTest, KeepsItsOwnCopyOfTheStream) {

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tests/LauncherFixture.h"
+#include "vcl/Jpeg.h"
+#include "vcl/Resources.h"
 
 namespace {
 
@@ -137,18 +140,44 @@ TEST_F(PaintTest, UncoveredAreasArePaintedAgainFromTheKeptPictures) {
     }
 }
 
+// The background picture covers the window, so nothing is painted beneath it; when it cannot be
+// decoded, the form's colour takes its place as if the picture were not there.
+TEST_F(PaintTest, ABackgroundThatCannotBeDecodedLeavesTheFormsColour) {
+    auto repaintAll = [&] {
+        ws->Uncover({0, 0, 639, 481});
+        ::testing::internal::CaptureStderr();
+        app->ProcessMessages();
+        return ::testing::internal::GetCapturedStderr();
+    };
+    Start();
+    Form1->Image1->SetVisible(false);
+    repaintAll();
+    const TBitmap without = ws->Screen();
+
+    Start();
+    std::span<const std::uint8_t> jpeg = FindResource("background.jpg");
+    auto cut = std::make_unique<TJPEGImage>();
+    cut->LoadFromBytes(jpeg.first(jpeg.size() / 2));
+    Form1->Image1->Picture()->SetGraphic(std::move(cut));
+    EXPECT_NE(repaintAll().find("Image1 is not shown: "), std::string::npos);
+    int differing = 0;
+    for (int y = 0; y < 481; ++y)
+        for (int x = 0; x < 639; ++x)
+            differing += !(ws->Screen().Pixel(x, y) == without.Pixel(x, y));
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(ws->Screen().Pixel(320, 100), ColorToRgb(clBtnFace));
+}
+
 // A picture whose every pixel names its own place: R = x & 0xFF, G = x >> 8 | (y >> 8) << 4,
 // B = y & 0xFF.
 class CoordinatePicture : public TGraphic {
 public:
     CoordinatePicture(int width, int height) : bitmap_(width, height) {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* p = bitmap_.ScanLine(y) + x * 3;
-                p[0] = std::uint8_t(x & 0xFF);
-                p[1] = std::uint8_t(x >> 8 | (y >> 8) << 4);
-                p[2] = std::uint8_t(y & 0xFF);
-            }
+            for (int x = 0; x < width; ++x)
+                bitmap_.ScanLine(y)[x] =
+                    PackPixel({std::uint8_t(x & 0xFF), std::uint8_t(x >> 8 | (y >> 8) << 4),
+                               std::uint8_t(y & 0xFF)});
     }
     void LoadFromBytes(std::span<const std::uint8_t>) override {}
     int Width() const override { return bitmap_.Width(); }

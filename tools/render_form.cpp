@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Unit1.h"
 #include "vcl/offscreen/OffscreenWindowSystem.h"
@@ -28,8 +29,16 @@ bool WritePng(const char* path, const TBitmap& bitmap) {
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < bitmap.Height(); ++y)
-        png_write_row(png, const_cast<png_bytep>(bitmap.ScanLine(y)));
+    std::vector<png_byte> row(std::size_t(bitmap.Width()) * 3);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            vcl::Rgb c = bitmap.Pixel(x, y);
+            row[std::size_t(x) * 3] = c.r;
+            row[std::size_t(x) * 3 + 1] = c.g;
+            row[std::size_t(x) * 3 + 2] = c.b;
+        }
+        png_write_row(png, row.data());
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;

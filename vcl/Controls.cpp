@@ -155,16 +155,30 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::PaintControls(TCanvas& canvas, const Rect& area) {
+    // The background is left out where the first control to meet area is opaque and covers all
+    // of it: every pixel of it would be painted twice.
+    auto meets = [&](const TControl* c) {
+        return c->Visible() && !Intersect(c->BoundsRect(), area).Empty();
+    };
+    auto first = std::find_if(controls_.begin(), controls_.end(), meets);
+    const TControl* cover = first != controls_.end() && (*first)->Opaque() &&
+                                    Intersect((*first)->BoundsRect(), area) == area
+                                ? *first
+                                : nullptr;
+    if (!cover) {
+        canvas.SetClipRect(area);
+        PaintBackground(canvas, area);
+    }
     for (TControl* c : controls_) {
-        if (!c->Visible()) continue;
+        if (!meets(c)) continue;
         Rect clip = Intersect(c->BoundsRect(), area);
-        if (clip.Empty()) continue;
         canvas.SetClipRect(clip);
         // A control that cannot paint (its picture or its text) is left out, and only it: the
-        // window goes on showing, and working, without it.
+        // window goes on showing, and working, without it, the background in its place.
         try {
             c->Paint(canvas);
         } catch (const Exception& e) {
+            if (c == cover) PaintBackground(canvas, clip);
             ReportOnce(c->Name() + " is not shown: " + e.Message());
         }
     }

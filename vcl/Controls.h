@@ -49,6 +49,9 @@ public:
     void Invalidate();
     // Paints into canvas, already clipped to BoundsRect; coordinates are the parent's.
     virtual void Paint(TCanvas& canvas);
+    // Whether Paint sets every pixel of BoundsRect with its own (a stretched picture), so that
+    // nothing beneath needs painting.
+    virtual bool Opaque() const { return false; }
 
     bool ReadProperty(std::string_view name, const TPropertyValue& value) override;
 
@@ -82,8 +85,12 @@ public:
     void Realign();
     // The client-area rectangle that needs painting; collected until the next paint.
     virtual void InvalidateRect(const Rect& area) = 0;
-    // Paints the children that meet area, each clipped to its rectangle.
+    // Paints the background of area and the children that meet it, each clipped to its
+    // rectangle.
     void PaintControls(TCanvas& canvas, const Rect& area);
+
+protected:
+    virtual void PaintBackground(TCanvas& canvas, const Rect& area) = 0;
 
 private:
     std::vector<TControl*> controls_;

@@ -16,6 +16,10 @@ public:
     void SetStretch(bool stretch);
 
     void Paint(TCanvas& canvas) override;
+    // Stretched, a picture covers the control: JPEG pictures have no transparent pixels.
+    bool Opaque() const override {
+        return stretch_ && picture_.Width() > 0 && picture_.Height() > 0;
+    }
     bool ReadProperty(std::string_view name, const TPropertyValue& value) override;
 
 private:

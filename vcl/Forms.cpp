@@ -44,10 +44,12 @@ Rect TForm::PaintInvalid() {
     if (area.Empty()) return {};
     if (frame_.Width() != Width() || frame_.Height() != Height()) frame_.SetSize(Width(), Height());
     TCanvas canvas(frame_);
-    canvas.SetClipRect(area);
-    canvas.FillRect(area, color_);
     PaintControls(canvas, area);
     return area;
+}
+
+void TForm::PaintBackground(TCanvas& canvas, const Rect& area) {
+    canvas.FillRect(area, color_);
 }
 
 void TForm::Resize(int width, int height) {

@@ -43,6 +43,7 @@ public:
     // Paints the invalid region into Frame and returns it (empty when nothing was due).
     Rect PaintInvalid();
     void InvalidateRect(const Rect& area) override;
+    void PaintBackground(TCanvas& canvas, const Rect& area) override;
     // New client size (shown maximised, or resized): realigns and repaints everything.
     void Resize(int width, int height);
 

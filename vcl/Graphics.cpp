@@ -77,7 +77,7 @@ bool TFont::ReadProperty(std::string_view name, const TPropertyValue& value) {
 void TBitmap::SetSize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_ = PixelBuffer(std::size_t(width_) * std::size_t(height_) * 3);
+    pixels_ = PixelBuffer(std::size_t(width_) * std::size_t(height_) * sizeof(TPixel));
 }
 
 namespace {
@@ -112,44 +112,48 @@ void TCanvas::SetClipRect(const Rect& clip) {
 
 void TCanvas::FillRect(const Rect& area, TColor color) {
     Rect r = Intersect(area, clip_);
-    Rgb c = ColorToRgb(color);
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::uint8_t* p = target_.ScanLine(y) + r.x * 3;
-        for (int x = 0; x < r.w; ++x, p += 3) {
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-        }
-    }
+    TPixel pixel = PackPixel(ColorToRgb(color));
+    for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(target_.ScanLine(y) + r.x, r.w, pixel);
 }
 
 // Source pixel for each destination pixel: floor(d * size / destSize), the platform's
-// nearest-neighbour stretch.
+// nearest-neighbour stretch. Neighbouring columns that sample neighbouring source columns are
+// copied as one run, and a row that samples the same source row as the row above is a copy of
+// it: near 1:1 (640 to 639 drops a column, 480 to 481 repeats a row) the picture moves in a few
+// long copies.
 void TCanvas::StretchDraw(const Rect& dest, const TBitmap& source) {
     if (dest.Empty() || source.Empty()) return;
     Rect r = Intersect(dest, clip_);
     if (r.Empty()) return;
-    std::vector<int> columns(std::size_t(r.w));
-    for (int x = 0; x < r.w; ++x)
-        columns[std::size_t(x)] = int(std::int64_t(r.x - dest.x + x) * source.Width() / dest.w) * 3;
+    struct Run {
+        int to, from, length;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < r.w; ++x) {
+        int from = int(std::int64_t(r.x - dest.x + x) * source.Width() / dest.w);
+        if (!runs.empty() && runs.back().from + runs.back().length == from)
+            ++runs.back().length;
+        else
+            runs.push_back({x, from, 1});
+    }
+    int previous = -1;
     for (int y = r.y; y < r.y + r.h; ++y) {
         int sy = int(std::int64_t(y - dest.y) * source.Height() / dest.h);
-        const std::uint8_t* row = source.ScanLine(sy);
-        std::uint8_t* p = target_.ScanLine(y) + r.x * 3;
-        for (int column : columns) {
-            p[0] = row[column];
-            p[1] = row[column + 1];
-            p[2] = row[column + 2];
-            p += 3;
+        TPixel* to = target_.ScanLine(y) + r.x;
+        if (sy == previous) {
+            std::copy_n(target_.ScanLine(y - 1) + r.x, r.w, to);
+            continue;
         }
+        previous = sy;
+        const TPixel* row = source.ScanLine(sy);
+        for (const Run& run : runs) std::copy_n(row + run.from, run.length, to + run.to);
     }
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& source) {
     Rect r = Intersect({x, y, source.Width(), source.Height()}, clip_);
     for (int row = r.y; row < r.y + r.h; ++row)
-        std::copy_n(source.ScanLine(row - y) + (r.x - x) * 3, std::size_t(r.w) * 3,
-                    target_.ScanLine(row) + r.x * 3);
+        std::copy_n(source.ScanLine(row - y) + (r.x - x), r.w, target_.ScanLine(row) + r.x);
 }
 
 }  // namespace vcl

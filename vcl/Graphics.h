@@ -1,4 +1,4 @@
-// Colours, fonts, the 24-bit bitmap, pictures with their class registry, and the canvas that
+// Colours, fonts, the bitmap, pictures with their class registry, and the canvas that
 // paints into an off-screen bitmap.
 #pragma once
 
@@ -51,7 +51,18 @@ public:
     bool ReadProperty(std::string_view name, const TPropertyValue& value);
 };
 
-// A 24-bit colour bitmap, rows top-down, three bytes a pixel in R, G, B order.
+// A pixel as bitmaps hold it: 0xFFRRGGBB in the machine's own byte order. That is a window's
+// pixel on X11 (TrueColor, 24 bits in 32) and a 32-bit DIB's on Windows, so a frame reaches the
+// screen as it lies and a JPEG decodes straight into it; the top byte stays opaque.
+using TPixel = std::uint32_t;
+constexpr TPixel PackPixel(Rgb c) {
+    return 0xFF000000u | TPixel(c.r) << 16 | TPixel(c.g) << 8 | c.b;
+}
+constexpr Rgb UnpackPixel(TPixel p) {
+    return {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+}
+
+// A colour bitmap, rows top-down and contiguous, one TPixel a pixel.
 class TBitmap {
 public:
     TBitmap() = default;
@@ -61,15 +72,16 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
-    std::uint8_t* ScanLine(int y) { return pixels_.data() + std::size_t(y) * Stride(); }
-    const std::uint8_t* ScanLine(int y) const { return pixels_.data() + std::size_t(y) * Stride(); }
-    std::size_t Stride() const { return std::size_t(width_) * 3; }
-    Rgb Pixel(int x, int y) const {
-        const std::uint8_t* p = ScanLine(y) + x * 3;
-        return {p[0], p[1], p[2]};
-    }
+    TPixel* ScanLine(int y) { return Pixels() + std::size_t(y) * std::size_t(width_); }
+    const TPixel* ScanLine(int y) const { return Pixels() + std::size_t(y) * std::size_t(width_); }
+    // Bytes from one row to the next.
+    std::size_t Stride() const { return std::size_t(width_) * sizeof(TPixel); }
+    Rgb Pixel(int x, int y) const { return UnpackPixel(ScanLine(y)[x]); }
 
 private:
+    TPixel* Pixels() { return reinterpret_cast<TPixel*>(pixels_.data()); }
+    const TPixel* Pixels() const { return reinterpret_cast<const TPixel*>(pixels_.data()); }
+
     int width_ = 0;
     int height_ = 0;
     PixelBuffer pixels_;

@@ -1,7 +1,8 @@
-// TJPEGImage over libjpeg: one C-style pass of the library per header read or decode; its errors
-// jump back into a frame that owns nothing and are thrown once the pass has returned.
+// TJPEGImage over libjpeg(-turbo): one C-style pass of the library per header read or decode; its
+// errors jump back into a frame that owns nothing and are thrown once the pass has returned.
 #include "vcl/Jpeg.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,14 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 void Silent(j_common_ptr) {}
 
+// The library writes TPixels itself (0xFFRRGGBB in this machine's byte order, the padding byte
+// set to 0xFF), so a decoded picture needs no pass of ours before it reaches the screen.
+#ifndef JCS_EXTENSIONS
+#error "the extended colour spaces of libjpeg-turbo are needed"
+#endif
+constexpr J_COLOR_SPACE kPixelSpace =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
 // One pass: what to read, where the rows go when decoding, and what came out. The library's
 // state lives here, outside RunLibrary's frame, because locals changed between setjmp and
 // longjmp are indeterminate after the jump.
@@ -55,7 +64,7 @@ struct Pass {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     bool decode = false;
-    std::uint8_t* pixels = nullptr;  // width * height * 3 bytes, sized from the header beforehand
+    TPixel* pixels = nullptr;  // width * height, sized from the header beforehand
     JpegInfo info;
     jpeg_decompress_struct cinfo;
     ErrorTrap trap;
@@ -105,11 +114,12 @@ bool RunLibrary(Pass* pass) {
         }
         cinfo.scale_num = 1;
         cinfo.scale_denom = 1;
-        cinfo.out_color_space = JCS_RGB;
+        cinfo.out_color_space = kPixelSpace;
         jpeg_start_decompress(&cinfo);
-        const std::size_t stride = std::size_t(cinfo.output_width) * 3;
+        const std::size_t stride = cinfo.output_width;
         while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pass->pixels + std::size_t(cinfo.output_scanline) * stride;
+            auto* row = reinterpret_cast<JSAMPROW>(pass->pixels +
+                                                   std::size_t(cinfo.output_scanline) * stride);
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EOF);
         }
         jpeg_finish_decompress(&cinfo);

@@ -1,4 +1,4 @@
-// TJPEGImage: a JPEG stream, decoded by libjpeg into a 24-bit bitmap on its first paint.
+// TJPEGImage: a JPEG stream, decoded by libjpeg into a bitmap on its first paint.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Decodes at full scale into 24-bit colour on the first call; throws EInvalidGraphic.
+    // Decodes at full scale on the first call; throws EInvalidGraphic.
     const TBitmap& Bitmap() override;
 
 private:

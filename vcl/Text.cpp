@@ -369,13 +369,10 @@ void PaintGlyph(TBitmap& target, const Rect& clip, int left, int top, const Glyp
     Rect area = Intersect({left, top, glyph.width, glyph.rows}, clip);
     for (int y = area.y; y < area.y + area.h; ++y) {
         const std::uint8_t* ink = glyph.ink.data() + std::size_t(y - top) * glyph.width;
-        std::uint8_t* row = target.ScanLine(y);
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            if (!ink[x - left]) continue;
-            row[x * 3] = colour.r;
-            row[x * 3 + 1] = colour.g;
-            row[x * 3 + 2] = colour.b;
-        }
+        TPixel* row = target.ScanLine(y);
+        const TPixel pixel = PackPixel(colour);
+        for (int x = area.x; x < area.x + area.w; ++x)
+            if (ink[x - left]) row[x] = pixel;
     }
 }
 

@@ -20,10 +20,9 @@ TBitmap Gradient(int width, int height) {
     TBitmap frame(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = frame.ScanLine(y) + x * 3;
-            p[0] = std::uint8_t(x * 255 / (width - 1));
-            p[1] = std::uint8_t(y * 255 / (height - 1));
-            p[2] = std::uint8_t((x + y) % 256);
+            frame.ScanLine(y)[x] =
+                PackPixel({std::uint8_t(x * 255 / (width - 1)),
+                           std::uint8_t(y * 255 / (height - 1)), std::uint8_t((x + y) % 256)});
         }
     return frame;
 }
@@ -33,7 +32,11 @@ void WritePpm(const TBitmap& frame, const char* path) {
     if (!file) throw Exception(std::string("cannot write ") + path);
     std::fprintf(file, "P6\n%d %d\n255\n", frame.Width(), frame.Height());
     for (int y = 0; y < frame.Height(); ++y)
-        std::fwrite(frame.ScanLine(y), 1, frame.Stride(), file);
+        for (int x = 0; x < frame.Width(); ++x) {
+            Rgb c = frame.Pixel(x, y);
+            std::uint8_t rgb[3] = {c.r, c.g, c.b};
+            std::fwrite(rgb, 1, 3, file);
+        }
     std::fclose(file);
 }
 

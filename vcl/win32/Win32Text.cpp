@@ -2,6 +2,7 @@
 // it (height, character set, face), transparent, into a device-independent copy of the pixels
 // under the text, which then go back into the frame. Where the face named is not installed, the
 // launcher's carried face of the same design is registered for this process and used instead.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -143,21 +144,15 @@ void TCanvas::TextOut(int x, int y, std::string_view utf8) {
     if (area.Empty()) return;
     Surface surface(dc, area.w, area.h);
     std::uint32_t* out = surface.Pixels();
-    for (int row = area.y; row < area.y + area.h; ++row) {
-        const std::uint8_t* p = target_.ScanLine(row) + area.x * 3;
-        for (int i = 0; i < area.w; ++i, p += 3)
-            *out++ = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    }
+    for (int row = area.y; row < area.y + area.h; ++row, out += area.w)
+        std::copy_n(target_.ScanLine(row) + area.x, area.w, out);
     ::TextOutW(dc, x - area.x, y - area.y, text.c_str(), int(text.size()));
     GdiFlush();
     const std::uint32_t* in = surface.Pixels();
+    // GDI leaves the top byte of what it draws at 0: the frame's pixels stay opaque.
     for (int row = area.y; row < area.y + area.h; ++row) {
-        std::uint8_t* p = target_.ScanLine(row) + area.x * 3;
-        for (int i = 0; i < area.w; ++i, p += 3, ++in) {
-            p[0] = std::uint8_t(*in >> 16);
-            p[1] = std::uint8_t(*in >> 8);
-            p[2] = std::uint8_t(*in);
-        }
+        TPixel* p = target_.ScanLine(row) + area.x;
+        for (int i = 0; i < area.w; ++i) *p++ = 0xFF000000u | *in++;
     }
 }
 

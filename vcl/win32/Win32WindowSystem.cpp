@@ -142,19 +142,14 @@ void Win32WindowSystem::ShowTaskbarEntry() {
     SetForegroundWindow(form_);
 }
 
+// The frame's rows are a 32-bit DIB as they lie: the system reads the area straight from them.
 void Win32WindowSystem::Draw(HDC dc, const TBitmap& frame, const Rect& wanted) {
     Rect area = Intersect(wanted, {0, 0, frame.Width(), frame.Height()});
     if (area.Empty()) return;
-    pixels_.resize(std::size_t(area.w) * std::size_t(area.h));
-    std::uint32_t* out = pixels_.data();
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        const std::uint8_t* p = frame.ScanLine(y) + area.x * 3;
-        for (int x = 0; x < area.w; ++x, p += 3)
-            *out++ = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    }
-    BITMAPINFO info = TopDownBitmapInfo(area.w, area.h);
-    SetDIBitsToDevice(dc, area.x, area.y, DWORD(area.w), DWORD(area.h), 0, 0, 0, UINT(area.h),
-                      pixels_.data(), &info, DIB_RGB_COLORS);
+    // A DIB of the area's rows only, so no reading of where its first row lies can differ.
+    BITMAPINFO info = TopDownBitmapInfo(frame.Width(), area.h);
+    SetDIBitsToDevice(dc, area.x, area.y, DWORD(area.w), DWORD(area.h), area.x, 0, 0, UINT(area.h),
+                      frame.ScanLine(area.y), &info, DIB_RGB_COLORS);
 }
 
 void Win32WindowSystem::Present(const TBitmap& frame, const Rect& area) {

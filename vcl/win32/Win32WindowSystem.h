@@ -58,7 +58,6 @@ private:
     std::deque<WindowEvent> queue_;
     std::set<int> timers_;
     int nextTimer_ = 1;
-    std::vector<std::uint32_t> pixels_;  // the rows for the device, kept between presents
 };
 
 }  // namespace vcl::win32

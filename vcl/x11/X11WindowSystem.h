@@ -100,9 +100,9 @@ private:
     pid_t OwnerOf(Window window);
     Window TopLevelOf(Window window);
 
-    // Bitmaps to the screen, converted to the visual's pixels.
+    // Bitmaps to the screen, in the visual's pixels.
     void PutImage(Window target, const TBitmap& bitmap, const Rect& area);
-    void PutPart(Drawable target, const TBitmap& bitmap, const Rect& part, int x, int y);
+    void PutConverted(Drawable target, const TBitmap& bitmap, const Rect& part, int x, int y);
 
     // The message box's loop; returns when it is dismissed.
     void RunBox(OwnedWindow& box, TBitmap& face, const Rect& button);
@@ -148,7 +148,7 @@ private:
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
     int nextTimer_ = 1;
-    PixelBuffer pixels_;  // the image buffer, kept between presents
+    PixelBuffer pixels_;  // converted pixels for a visual of another layout, kept between presents
 };
 
 }  // namespace vcl::x11
