@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A needs=(
   # Compilers, the window system, pictures and text; libpng only for the render tool. No font:
   # the launcher carries its own faces (resources/fonts/).
-  [build]="g++ cmake make pkg-config libx11-dev libxrandr-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  [build]="g++ cmake make pkg-config libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager
@@ -31,6 +31,8 @@ declare -A needs=(
   # make-medium.sh: the disc image (Joliet and Rock Ridge), iconv for a UTF-16 autorun.inf, and
   # Authenticode signing with the key checked by openssl first.
   [medium]="xorriso libc-bin osslsigncode openssl"
+  # bench/handover.sh: mutter on Xvfb (GLX, Mesa's software GL), a GTK installer, its bus, tools.
+  [handover]="xvfb mutter libgl1-mesa-dri zenity dbus-daemon xdotool x11-utils x11-xserver-utils imagemagick gcc libc6-dev libx11-dev libxext-dev python3"
 )
 
 wanted=()

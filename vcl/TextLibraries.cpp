@@ -13,7 +13,7 @@ namespace vcl {
 namespace {
 
 void* Open(const char* name) {
-    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
         throw Exception(std::string("Cannot load ") + name +

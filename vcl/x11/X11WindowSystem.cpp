@@ -4,14 +4,15 @@
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -206,6 +207,8 @@ X11WindowSystem::X11WindowSystem() {
     Display* display = display_.get();
     // The connection must not be inherited by the programs we start.
     fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
+    // Asked now, answered while the atoms below are: PrimaryMonitor need not wait for it.
+    xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_randr_id);
     screen_ = DefaultScreen(display);
     XVisualInfo visual = ChooseVisual(display, screen_);
     visual_ = visual.visual;
@@ -254,22 +257,32 @@ X11WindowSystem::Atoms X11WindowSystem::InternAtoms(Display* display) {
 }
 
 // The primary monitor as RandR names it (else the first one); the whole screen where the server
-// has no RandR monitors.
+// has no RandR monitors (before RandR 1.5). The version and the monitors are asked together:
+// one wait for the server, not one for each question.
 Rect X11WindowSystem::PrimaryMonitor() {
     Display* display = display_.get();
     Rect screen{0, 0, DisplayWidth(display, screen_), DisplayHeight(display, screen_)};
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
-        !XRRQueryVersion(display, &major, &minor) || major * 100 + minor < 105)
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present) return screen;
+    auto versionAsked = xcb_randr_query_version(connection, 1, 5);
+    auto monitorsAsked = xcb_randr_get_monitors(connection, RootWindow(display, screen_), 1);
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<xcb_randr_query_version_reply_t, decltype(&std::free)> version(
+        xcb_randr_query_version_reply(connection, versionAsked, &error), std::free);
+    std::free(error);
+    error = nullptr;
+    // An older server refuses the second question: that refusal is the answer, not an error.
+    std::unique_ptr<xcb_randr_get_monitors_reply_t, decltype(&std::free)> monitors(
+        xcb_randr_get_monitors_reply(connection, monitorsAsked, &error), std::free);
+    std::free(error);
+    if (!version || !monitors || version->major_version * 100 + version->minor_version < 105)
         return screen;
-    int count = 0;
-    std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> monitors(
-        XRRGetMonitors(display, RootWindow(display, screen_), True, &count), XRRFreeMonitors);
-    if (!monitors || count <= 0) return screen;
-    const XRRMonitorInfo* chosen = monitors.get();
-    for (int i = 0; i < count; ++i)
-        if (monitors.get()[i].primary) chosen = monitors.get() + i;
-    if (chosen->width <= 0 || chosen->height <= 0) return screen;
+    const xcb_randr_monitor_info_t* chosen = nullptr;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+         xcb_randr_monitor_info_next(&it))
+        if (!chosen || it.data->primary) chosen = it.data;
+    if (!chosen || chosen->width == 0 || chosen->height == 0) return screen;
     return {chosen->x, chosen->y, chosen->width, chosen->height};
 }
 
