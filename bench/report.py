@@ -3,7 +3,9 @@
 and the launcher's goals marked met or missed.
 
 usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--installer-ms MS] [--note TEXT]
-                 [--title NAME=TITLE]... [--windows]
+                 [--title NAME=TITLE]... [--windows] [--counts COUNTS_CSV]
+
+--counts: one start's instructions and waits for the server per program (run.sh's counts.csv).
 
 --windows: the Windows launcher under Wine against its Win32 floor, with that build's goals."""
 import argparse
@@ -44,7 +46,24 @@ def check(value, test):
     return None if value is None else test(value)
 
 
-def build_rows(samples, sizes):
+def read_counts(path):
+    """program -> (instructions, instructions to the first image, median of the waits)."""
+    counts = {}
+    if not path:
+        return counts
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            waits = [int(w) for w in row["waits"].split()]
+            number = lambda text: int(text) if text else None  # noqa: E731
+            counts[row["program"]] = (number(row["instructions"]),
+                                      number(row["instructions_to_image"]),
+                                      statistics.median(waits) if waits else None)
+    return counts
+
+
+def build_rows(samples, sizes, counts=None):
+    counts = counts or {}
+
     def m(program, mode, field):
         return median(samples.get((program, mode), []), field)
 
@@ -67,9 +86,21 @@ def build_rows(samples, sizes):
     size = {p: (sizes[p] / 1024 if p in sizes else None) for p, _ in PROGRAMS}
     faults = per_program("paint", "faults")
     objects = per_program("paint", "objects")
+    # The same starts with transparent huge pages off for both programs.
+    no_thp = {p: m(p + "_nothp", "paint", "paint_ms") for p in ("autorun", "floor")}
+    no_thp_x = {p: ratio(v, no_thp["floor"]) for p, v in no_thp.items()}
+
+    def counted(index, scale=1.0):
+        return {p: (None if counts.get(p, (None,) * 3)[index] is None
+                    else counts[p][index] * scale) for p, _ in PROGRAMS}
+
+    instructions = counted(0, 1e-6)
+    instructions_x = {p: ratio(v, instructions["floor"]) for p, v in instructions.items()}
+    to_image = counted(1, 1e-6)
+    waits = counted(2)
 
     def runs(p):
-        rows = [r for (prog, _), rs in samples.items() if prog == p for r in rs]
+        rows = [r for (prog, _), rs in samples.items() if prog in (p, p + "_nothp") for r in rs]
         failed = sum(r["status"] != "ok" for r in rows)
         return f"{len(rows) - failed}/{len(rows)}" if rows else "–"
 
@@ -83,6 +114,16 @@ def build_rows(samples, sizes):
         ("first paint, ms (median)", cells(paint), "", ""),
         ("first paint ÷ floor", cells(paint_x, 2), "≤ 0.85",
          verdict(check(paint_x["autorun"], lambda v: v <= 0.85))),
+        ("first paint, huge pages off for both, ms (median)", cells(no_thp), "", ""),
+        ("first paint ÷ floor, huge pages off for both", cells(no_thp_x, 2), "≤ 0.9",
+         verdict(check(no_thp_x["autorun"], lambda v: v <= 0.9))),
+        ("instructions of a start, millions (callgrind)", cells(instructions, 2), "", ""),
+        ("instructions of a start ÷ floor", cells(instructions_x, 2), "≤ 0.8",
+         verdict(check(instructions_x["autorun"], lambda v: v <= 0.8))),
+        ("instructions before the first image, millions", cells(to_image, 2), "", ""),
+        ("waits for the X server before the first image", cells(waits, 0), "≤ floor",
+         verdict(check(waits["autorun"], lambda v: waits["floor"] is not None and
+                       v <= waits["floor"]))),
         ("CPU per start, ms (median)", cells(cpu), "", ""),
         ("CPU per start ÷ floor", cells(cpu_x, 2), "≤ 1.5",
          verdict(check(cpu_x["autorun"], lambda v: v <= 1.5))),
@@ -188,6 +229,8 @@ def main():
     parser.add_argument("--note", default="")
     parser.add_argument("--title", action="append", default=[], metavar="NAME=TITLE",
                         help="another column title, e.g. floor=\"floor (Win32)\"")
+    parser.add_argument("--counts", default=None, metavar="COUNTS_CSV",
+                        help="instructions and waits of one start per program")
     parser.add_argument("--windows", action="store_true",
                         help="the Windows launcher against the Win32 floor, with its goals")
     args = parser.parse_args()
@@ -202,7 +245,7 @@ def main():
         print_table(build_windows_rows(samples, sizes),
                     [p for p in PROGRAMS if p[0] in ("autorun", "floor")])
         return 0
-    print_table(build_rows(samples, sizes))
+    print_table(build_rows(samples, sizes, read_counts(args.counts)))
     if args.installer_ms is not None:
         print()
         print_table(build_wait_rows(samples, args.installer_ms),

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Benchmarks the launcher against a floor (bare Xlib + libjpeg) and two peers (Tk + Pillow, SDL2)
 # on a private Xvfb without a window manager, and prints one table. Raw samples go to
-# build/bench/samples.csv.
+# build/bench/samples.csv, the counts of one start (instructions, waits for the server) to
+# build/bench/counts.csv.
 #
 # Usage: bench/run.sh [RUNS]     RUNS starts of each program, interleaved (default 15)
 #   BENCH_IDLE_SECONDS  how long the waiting window is watched for wake-ups (default 5)
 #   BENCH_INSTALLER_MS  when the slow installer stand-in maps its window (default 1000)
+#   BENCH_LOAD          busy loops kept running beside the timed starts (default 0: quiet)
 #   BENCH_BUILD         build folder (default build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,12 +38,20 @@ cc=(cc -O2 -Wall -Wextra -Wpedantic -Werror -Ibench -DBACKGROUND_JPG="\"$PWD/res
 "${cc[@]}" $(pkg-config --cflags sdl2) bench/peer_sdl2.c bench/background.c \
   $(pkg-config --libs sdl2) -ljpeg -o "$bin/peer_sdl2"
 "${cc[@]}" -DSTANDIN_WINDOW bench/setup_standin.c -lX11 -o "$bin/setup_standin"
+"${cc[@]}" bench/no_thp.c -o "$bin/no_thp"
 
 # A private X server; -displayfd names a free display once it is ready.
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+load=()
+stop_load() {
+  ((${#load[@]})) || return 0
+  kill "${load[@]}" 2>/dev/null
+  wait "${load[@]}" 2>/dev/null
+  load=()
+}
+trap 'stop_load; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do
   [[ -s $work/display ]] && break
   kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
@@ -67,9 +77,12 @@ declare -A command=(
   [floor]="$bin/floor"
   [tk]="/usr/bin/python3 bench/peer_tk.py resources/background.jpg"
   [sdl2]="$bin/peer_sdl2"
+  # The same two starts with transparent huge pages off, as on a machine without them.
+  [autorun_nothp]="$bin/no_thp $out/autorun"
+  [floor_nothp]="$bin/no_thp $bin/floor"
 )
-programs=(floor tk sdl2)
-[[ $have_autorun == 1 ]] && programs=(autorun "${programs[@]}")
+programs=(floor tk sdl2 floor_nothp)
+[[ $have_autorun == 1 ]] && programs=(autorun "${programs[@]}" autorun_nothp)
 
 samples=$out/samples.csv
 echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s,notice_gap_ms,mapped_ms,gone_ms,shown_ms,faults,objects" >"$samples"
@@ -85,7 +98,13 @@ measure() {  # program mode run [mode arguments]
   [[ $result == ok* ]] || echo "bench: $program $mode run $run: ${result%%,*}" >&2
 }
 
-echo "== $runs runs of ${programs[*]}, interleaved, on display $DISPLAY" >&2
+load_level=${BENCH_LOAD:-0}
+[[ $load_level =~ ^[0-9]+$ ]] || { echo "bench: BENCH_LOAD is a number of busy loops" >&2; exit 2; }
+for _ in $(seq "$load_level"); do
+  sh -c 'while :; do :; done' &
+  load+=($!)
+done
+echo "== $runs runs of ${programs[*]}, interleaved, on display $DISPLAY, $load_level busy loops beside" >&2
 for run in $(seq "$runs"); do
   for program in "${programs[@]}"; do measure "$program" paint "$run"; done
   [[ $have_autorun == 1 ]] && measure autorun click "$run" "$medium/system/started"
@@ -96,6 +115,32 @@ echo "== watching the waiting windows for ${idle_seconds} s each" >&2
 for program in "${programs[@]}"; do
   [[ $program == autorun || $program == floor ]] && measure "$program" idle 1 "$idle_seconds"
 done
+load_note="load average $(cut -d' ' -f1-3 /proc/loadavg) at the end of the timed starts"
+stop_load
+
+# What does not depend on the machine or its load, from starts of their own: the instructions
+# of a start (callgrind: the whole run, and up to the first image put), and how often the
+# program waited for the server before its first image (strace; the median of five starts,
+# since whether a reply is already there when it is wanted can vary by one).
+counts=$out/counts.csv
+echo "program,instructions,instructions_to_image,waits" >"$counts"
+for program in autorun floor; do
+  [[ $program == autorun && $have_autorun == 0 ]] && continue
+  echo "== counting $program's instructions and waits" >&2
+  # shellcheck disable=SC2086  # the command is words on purpose
+  "$bin/measure" paint -- valgrind --tool=callgrind --dump-before=XPutImage \
+    --callgrind-out-file="$work/callgrind.$program" ${command[$program]} >/dev/null 2>&1 || true
+  instructions=$(bench/counts.py instructions "$work/callgrind.$program" 2>/dev/null || echo ,)
+  waits=()
+  for i in 1 2 3 4 5; do
+    # shellcheck disable=SC2086
+    "$bin/measure" paint -- strace -o "$work/strace.$program.$i" \
+      -e trace=connect,writev,sendmsg,write,recvmsg,read,readv,poll,ppoll ${command[$program]} \
+      >/dev/null 2>&1 || true
+    waits+=("$(bench/counts.py waits "$work/strace.$program.$i")")
+  done
+  echo "$program,$instructions,$(IFS=' '; echo "${waits[*]}")" >>"$counts"
+done
 
 stripped() {  # size in bytes of a stripped copy
   strip -o "$work/stripped" "$1" && stat -c %s "$work/stripped"
@@ -104,5 +149,8 @@ sizes=(--size "floor=$(stripped "$bin/floor")")
 [[ $have_autorun == 1 ]] && sizes+=(--size "autorun=$(stripped "$out/autorun")")
 
 note="$runs runs each, interleaved; Xvfb 1024x768x24, no window manager; $(nproc) cores,"
-note+=" load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; $(date -u +%Y-%m-%dT%H:%MZ)"
-/usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --installer-ms "$installer_ms" --note "$note"
+note+=" $load_level busy loops beside, $load_note; transparent huge pages:"
+note+=" $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown);"
+note+=" $(date -u +%Y-%m-%dT%H:%MZ)"
+/usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --installer-ms "$installer_ms" \
+  --counts "$counts" --note "$note"

@@ -1,4 +1,4 @@
-// Pixel buffers carved in order out of 2 MB-aligned mappings; a mapping goes back to the system
+// Pixel buffers carved in order out of 4 MB pieces, 2 MB-aligned; a piece goes back to the system
 // when the last buffer carved from it goes. No byte is handed out twice, so every buffer still
 // holds the zeros the kernel mapped and needs no clearing pass.
 #include "vcl/PixelBuffer.h"
@@ -24,7 +24,11 @@ struct PixelBuffer::Piece {
 
 namespace {
 
-constexpr std::size_t kPieceSize = std::size_t(2) << 20;  // one huge page on x86-64 and arm64
+constexpr std::size_t kHugePage = std::size_t(2) << 20;  // on x86-64 and arm64
+// A piece holds the window's frame and its pictures beside each other (two 32-bit pictures of
+// 640 x 480 take 2.4 MB): its first huge page is filled at once, and the rest is only address
+// space until it is touched.
+constexpr std::size_t kPieceSize = 2 * kHugePage;
 constexpr std::size_t kAlign = 64;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) {
@@ -35,8 +39,11 @@ constexpr std::size_t kHeader = (sizeof(PixelBuffer::Piece) + kAlign - 1) / kAli
 
 PixelBuffer::Piece* current = nullptr;  // where the next buffers are carved from
 
-PixelBuffer::Piece* MapPiece(std::size_t size) {
-    void* memory = MapPixelMemory(size);
+// A shared piece is sure to fill its first huge page; a buffer's own mapping, every huge page it
+// covers whole.
+PixelBuffer::Piece* MapPiece(std::size_t size, std::size_t used) {
+    std::size_t huge = size == kPieceSize ? kHugePage : used / kHugePage * kHugePage;
+    void* memory = MapPixelMemory(size, huge);
     // The sanitizer's marks outlive a mapping: these addresses may have been another piece's.
     ASAN_UNPOISON_MEMORY_REGION(memory, size);
     auto* piece = static_cast<PixelBuffer::Piece*>(memory);
@@ -53,7 +60,7 @@ PixelBuffer::PixelBuffer(std::size_t size) {
     std::size_t need = RoundUp(size, kAlign);
     if (!current || current->size - current->used < need) {
         // A buffer larger than a piece has its mapping to itself; the others share the newest.
-        piece_ = MapPiece(RoundUp(kHeader + need, kPieceSize));
+        piece_ = MapPiece(RoundUp(kHeader + need, kPieceSize), kHeader + need);
         if (piece_->size == kPieceSize) current = piece_;
     } else {
         piece_ = current;

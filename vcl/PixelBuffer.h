@@ -1,8 +1,10 @@
-// Memory for pixels (the window's frame, decoded pictures, images on their way to the screen).
-// Such buffers are large and written all over at once, so most of their cost is the first touch
-// of each 4 KB page. They are carved out of 2 MB pieces of memory that the kernel may back with
-// one huge page each: one page fault instead of hundreds. Where the kernel does not (transparent
-// huge pages switched off), the pages come one at a time, as from the heap.
+// Memory for pixels (the window's frame, decoded pictures). Such buffers are large and written all
+// over at once, so most of their cost is the first touch of each 4 KB page. They are carved in
+// order out of pieces of memory whose first 2 MB the kernel may back with one huge page: one page
+// fault instead of hundreds. What lies beyond comes page by page as it is touched, so a piece
+// costs no more memory than its buffers use past that first huge page. Where the kernel backs
+// nothing with huge pages (transparent huge pages switched off), every page comes on its own, as
+// from the heap.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +39,9 @@ private:
 
 // Zeroed memory for pixel buffers from the system, each platform its own (PixelMemory.cpp,
 // win32/Win32PixelMemory.cpp): size bytes, a multiple of 2 MB, aligned to 2 MB where the system
-// can back them with huge pages. Throws std::bad_alloc.
-void* MapPixelMemory(std::size_t size);
+// can back its first huge bytes (a multiple of 2 MB) with huge pages; the rest with ordinary
+// pages. Throws std::bad_alloc.
+void* MapPixelMemory(std::size_t size, std::size_t huge);
 void UnmapPixelMemory(void* memory, std::size_t size);
 
 }  // namespace vcl

@@ -1,6 +1,8 @@
-// Memory for pixel buffers on Linux: anonymous mappings aligned to 2 MB and advised to be backed
-// by transparent huge pages. The advice is only advice: where huge pages are off, the pages come
-// one at a time on first touch, as any heap memory would.
+// Memory for pixel buffers on Linux: anonymous mappings aligned to 2 MB, the part that buffers will
+// fill advised to be backed by transparent huge pages, the rest advised not to be (a huge page
+// there would cost 2 MB of memory for what may be a few pages used). The advice is only advice:
+// where huge pages are off, the pages come one at a time on first touch, as any heap memory
+// would.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 namespace vcl {
 
-void* MapPixelMemory(std::size_t size) {
+void* MapPixelMemory(std::size_t size, std::size_t huge) {
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
     // Mapped with room to spare, then trimmed to the aligned part.
     void* mapped =
@@ -20,7 +22,9 @@ void* MapPixelMemory(std::size_t size) {
     std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned > start) munmap(mapped, aligned - start);
     munmap(reinterpret_cast<void*>(aligned + size), start + kHugePage - aligned);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    huge = huge < size ? huge : size;
+    if (huge) madvise(reinterpret_cast<void*>(aligned), huge, MADV_HUGEPAGE);
+    if (huge < size) madvise(reinterpret_cast<void*>(aligned + huge), size - huge, MADV_NOHUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -7,7 +7,7 @@
 
 namespace vcl {
 
-void* MapPixelMemory(std::size_t size) {
+void* MapPixelMemory(std::size_t size, std::size_t) {
     void* memory = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!memory) throw std::bad_alloc();
     return memory;
