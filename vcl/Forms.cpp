@@ -271,12 +271,6 @@ void TApplication::PaintAndPresent() {
             Rect area = mainForm_->PaintInvalid();
             if (area.Empty()) continue;
             Platform().Present(mainForm_->Frame(), area);
-            if (!firstLookShown_) {
-                firstLookShown_ = true;
-                // The first look has no text and does not wait for its libraries; a later look
-                // with text (the notice) must not wait for them either.
-                PrepareTextDrawing();
-            }
         } catch (const Exception& e) {
             ShowException(e);
         }
@@ -332,6 +326,13 @@ void TApplication::HandleMouse(const WindowEvent& event) {
     if (shape != cursor_) {
         cursor_ = shape;
         Platform().SetCursor(shape);
+    }
+    // A click may bring text (the notice), and the first look has none: what drawing it needs
+    // is loaded once the pointer is on something that takes clicks, well ahead of the click
+    // itself. A start that never gets there never loads it.
+    if (!textPrepared_ && target && target->OnClick) {
+        textPrepared_ = true;
+        PrepareTextDrawing();
     }
 }
 

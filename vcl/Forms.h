@@ -129,7 +129,7 @@ private:
     std::string title_;
     bool terminated_ = false;
     bool painting_ = false;
-    bool firstLookShown_ = false;
+    bool textPrepared_ = false;  // what text needs is loaded, or was tried
     std::map<int, TTimer*> timers_;
     TControl* pressed_ = nullptr;  // where the left button went down
     CursorShape cursor_ = CursorShape::Arrow;

@@ -1,7 +1,8 @@
-// FreeType and fontconfig, loaded when text is first measured or drawn, or once the window shows
-// its first look (PrepareTextDrawing). That look has no text, so the window does not wait while
-// they and the libraries they bring (several shared objects) are mapped and relocated. Calls go
-// through the functions found here.
+// FreeType and fontconfig, loaded when text is first measured or drawn, or once the pointer is on
+// something that takes clicks (PrepareTextDrawing). The first look has no text, so the window
+// does not wait while they and the libraries they bring (several shared objects) are mapped and
+// relocated, and a start that shows no text never loads them. Calls go through the functions
+// found here.
 #pragma once
 
 #include <ft2build.h>

@@ -159,7 +159,6 @@ void X11WindowSystem::MessageBox(const std::string& caption, const std::string& 
     OwnedWindow box = CreateTopLevel(bounds, ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                                  PointerMotionMask | KeyPressMask | KeyReleaseMask |
                                                  StructureNotifyMask);
-    XDefineCursor(display, box.Get(), CursorFor(CursorShape::Arrow));
     DescribeToWindowManager(box.Get(), caption, true, bounds);
     SetFrameHints(box.Get(), true);
     Atom dialog = atoms_.netWmWindowTypeDialog;

@@ -376,7 +376,6 @@ void X11WindowSystem::CreateWindow(const WindowSettings& settings) {
     bounds_ = settings.bounds;
     fixedSize_ = settings.borderless;
     cursor_ = CursorShape::Arrow;
-    cursorDefined_ = false;
     windowClass_ = settings.title;
     if (!windowClass_.empty() && windowClass_[0] >= 'a' && windowClass_[0] <= 'z')
         windowClass_[0] = char(windowClass_[0] - 'a' + 'A');
@@ -407,21 +406,23 @@ void X11WindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     XFlush(display);
 }
 
-Cursor X11WindowSystem::CursorFor(CursorShape shape) {
-    bool hand = shape == CursorShape::HandPoint;
-    OwnedCursor& cursor = cursors_[hand ? 1 : 0];
-    // With libXcursor present, Xlib takes these from the cursor theme.
-    if (!cursor)
-        cursor = OwnedCursor(display_.get(),
-                             XCreateFontCursor(display_.get(), hand ? XC_hand2 : XC_left_ptr));
-    return cursor.Get();
+Cursor X11WindowSystem::HandCursor() {
+    // With libXcursor present, Xlib takes it from the cursor theme.
+    if (!hand_) hand_ = OwnedCursor(display_.get(), XCreateFontCursor(display_.get(), XC_hand2));
+    return hand_.Get();
 }
 
+// The arrow is the desktop's own pointer, which the window shows while it defines none. The hand
+// is made the first time it is wanted: making it loads the cursor theme's library, reads its
+// files and asks the server several times, which a start that never reaches a hot area (and its
+// first look above all) does without.
 void X11WindowSystem::SetCursor(CursorShape shape) {
     if (!window_ || shape == cursor_) return;
     cursor_ = shape;
-    cursorDefined_ = true;
-    XDefineCursor(display_.get(), window_.Get(), CursorFor(shape));
+    if (shape == CursorShape::Arrow)
+        XUndefineCursor(display_.get(), window_.Get());
+    else
+        XDefineCursor(display_.get(), window_.Get(), HandCursor());
 }
 
 void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
@@ -429,23 +430,6 @@ void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     lastFrame_ = &frame;
     PutImage(window_.Get(), frame, area);
     // On its way before the next event is handled: a tick must not overtake a painted look.
-    XFlush(display_.get());
-    if (!cursorDefined_) {
-        // The first look is on the screen before anything more is done: what comes after it
-        // (the cursors here, the text libraries above) would take the processor from the
-        // server while it draws.
-        XSync(display_.get(), False);
-        DefineCursors();
-    }
-}
-
-// Made once the window shows its first look, which needs none of what making them costs (Xlib
-// loads the cursor theme's library and reads its files, and asks the server several times), and
-// still before a user can have moved onto a hot area.
-void X11WindowSystem::DefineCursors() {
-    cursorDefined_ = true;
-    XDefineCursor(display_.get(), window_.Get(), CursorFor(cursor_));
-    CursorFor(CursorShape::HandPoint);
     XFlush(display_.get());
 }
 

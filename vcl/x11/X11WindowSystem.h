@@ -75,8 +75,7 @@ private:
     // Whether the event says another client destroyed the main window, which is then let go.
     bool MainWindowDestroyed(const XEvent& event);
     void SetText(Window window, Atom property, Atom type, const std::string& text);
-    Cursor CursorFor(CursorShape shape);
-    void DefineCursors();
+    Cursor HandCursor();
 
     // Events and what sleeps for them.
     std::optional<WindowEvent> Translate(const XEvent& event);
@@ -115,7 +114,7 @@ private:
     Atoms atoms_{};
     OwnedColormap colormap_;  // only for a visual other than the default one
     OwnedGC gc_;
-    OwnedCursor cursors_[2];
+    OwnedCursor hand_;
     Fd signals_;
 
     OwnedWindow window_;
@@ -123,7 +122,6 @@ private:
     Rect bounds_;
     bool fixedSize_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
-    bool cursorDefined_ = false;          // the window's cursor is set (else it shows its parent's)
     const TBitmap* lastFrame_ = nullptr;  // repaints the main window while a box is up
     bool closePending_ = false;           // an end request that came while a box or a start was up
     unsigned long lastInputTime_ = 0;     // server time of the last click, for start-up ids

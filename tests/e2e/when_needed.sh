@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# What only a hot area or a click needs (the hand cursor, made from the cursor theme by a library
+# Xlib loads, and the text libraries, for the notice) comes once the pointer is on a hot area,
+# not with the first look: a start closed before the pointer gets there never loads any of it.
+source "$(dirname "$0")/lib.sh" "$@"
+
+# loaded LIBRARY — whether the launcher has that shared object mapped (under its full version).
+loaded() {
+    awk '{print $6}' "/proc/$APP_PID/maps" | grep -qF "/$1"
+}
+later=(libXcursor.so.1 libfreetype.so.6 libfontconfig.so.1)
+
+render_form=$(dirname "$AUTORUN")/render_form
+"$render_form" "$WORK/expected.png"
+for way in "closed before the pointer reached a hot area" "the pointer on Install"; do
+    start_x 1024x768
+    xdotool mousemove 5 5  # far from the centred window
+    launch
+    window=$(wait_window autorun)
+    expect_shows "$window" "$WORK/expected.png" "$way: the first look"
+    # Loading these with the first look took milliseconds after it; a second is far beyond
+    # that, so a launcher that still loads them with its first look has them by now.
+    xdotool mousemove --window "$window" 320 100  # the background, no hot area
+    sleep 1
+    for library in "${later[@]}"; do
+        ! loaded "$library" || fail "$way: $library was loaded before the pointer reached a hot area"
+    done
+    echo "ok: $way: none of ${later[*]} loaded with the first look"
+    if [[ $way == "the pointer on Install" ]]; then
+        xdotool mousemove --window "$window" 190 370
+        for library in "${later[@]}"; do
+            for _ in $(seq 100); do loaded "$library" && break; sleep 0.1; done
+            loaded "$library" || fail "$way: $library was not loaded within 10 s"
+        done
+        echo "ok: $way: ${later[*]} loaded"
+    fi
+    send_close "$window"
+    expect_exit 0 "$way: exit code after the close request"
+done
