@@ -562,6 +562,9 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignore_x_error);
     /* New top-levels are announced to whoever watches the root's substructure. */
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    /* The pointer rests in the screen's corner, away from the window, as after a double-click
+       somewhere else; the last click on Install must not leave it on a hot area for the start. */
+    XTestFakeMotionEvent(display, -1, 0, 0, CurrentTime);
     XSync(display, False);
     if (click) unlink(argv[2]);
 

@@ -48,7 +48,7 @@ load=()
 stop_load() {
   ((${#load[@]})) || return 0
   kill "${load[@]}" 2>/dev/null
-  wait "${load[@]}" 2>/dev/null
+  wait "${load[@]}" 2>/dev/null || true  # their end by the signal is no failure
   load=()
 }
 trap 'stop_load; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT

@@ -70,6 +70,8 @@ PixelBuffer::PixelBuffer(std::size_t size) {
     piece_->used += need;
     ++piece_->buffers;
     ASAN_UNPOISON_MEMORY_REGION(data_, size_);
+    // Pixel buffers are written all over as soon as they are made.
+    PreparePixelMemory(data_, size_);
 }
 
 PixelBuffer::PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_) {

@@ -42,6 +42,10 @@ private:
 // can back its first huge bytes (a multiple of 2 MB) with huge pages; the rest with ordinary
 // pages. Throws std::bad_alloc.
 void* MapPixelMemory(std::size_t size, std::size_t huge);
+// Asks for the pages of a new buffer all at once, where the system can: one call instead of a
+// page fault at the first touch of each 4 KB page (dear in a virtual machine) where no huge page
+// backs them. Only a hint: where it cannot, the pages come as they are touched.
+void PreparePixelMemory(void* memory, std::size_t size);
 void UnmapPixelMemory(void* memory, std::size_t size);
 
 }  // namespace vcl

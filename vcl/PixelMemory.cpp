@@ -28,6 +28,18 @@ void* MapPixelMemory(std::size_t size, std::size_t huge) {
     return reinterpret_cast<void*>(aligned);
 }
 
+void PreparePixelMemory(void* memory, std::size_t size) {
+    constexpr std::uintptr_t kPage = 4096;
+    auto start = reinterpret_cast<std::uintptr_t>(memory) & ~(kPage - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(memory) + size + kPage - 1) & ~(kPage - 1);
+#ifdef MADV_POPULATE_WRITE
+    // Linux 5.14 and later; an older kernel says EINVAL and the pages come as they are touched.
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)start, (void)end;
+#endif
+}
+
 void UnmapPixelMemory(void* memory, std::size_t size) {
     munmap(memory, size);
 }

@@ -13,6 +13,10 @@ void* MapPixelMemory(std::size_t size, std::size_t) {
     return memory;
 }
 
+// Windows commits the pages with the allocation and hands each over zeroed at its first touch:
+// nothing to ask ahead.
+void PreparePixelMemory(void*, std::size_t) {}
+
 void UnmapPixelMemory(void* memory, std::size_t) {
     VirtualFree(memory, 0, MEM_RELEASE);
 }

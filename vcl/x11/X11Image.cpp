@@ -4,7 +4,9 @@
 // bands. Alpha, where a visual has it, is opaque.
 #include "vcl/x11/X11WindowSystem.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xproto.h>
 
 #include <algorithm>
 #include <bit>
@@ -78,11 +80,40 @@ void X11WindowSystem::PutConverted(Drawable target, const TBitmap& bitmap, const
               unsigned(part.h));
 }
 
+// One PutImage request through XCB, which sends a request of any size the server takes
+// (BIG-REQUESTS, which Xlib turned on as it connected), where Xlib cuts an image into requests
+// of 256 KB: no pixmap for the server to make, fill and copy from. The rows go as they lie when
+// the area spans the bitmap's width, else gathered first. False where the server wants another
+// byte order or a smaller request; nothing was sent then.
+bool X11WindowSystem::PutInOneRequest(Window target, const TBitmap& bitmap, const Rect& part) {
+    Display* display = display_.get();
+    const int ours = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const std::size_t bytes = std::size_t(part.w) * std::size_t(part.h) * sizeof(TPixel);
+    constexpr std::size_t kHeader = 28;  // the request's own 24 bytes and a big request's length
+    if (ImageByteOrder(display) != ours ||
+        bytes + kHeader > std::size_t(xcb_get_maximum_request_length(connection)) * 4)
+        return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bitmap.ScanLine(part.y) + part.x);
+    if (part.x != 0 || part.w != bitmap.Width()) {
+        if (pixels_.size() < bytes) pixels_ = PixelBuffer(bytes);
+        auto* to = reinterpret_cast<TPixel*>(pixels_.data());
+        for (int y = part.y; y < part.y + part.h; ++y, to += part.w)
+            std::copy_n(bitmap.ScanLine(y) + part.x, part.w, to);
+        data = pixels_.data();
+    }
+    XFlushGC(display, gc_.Get());
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target, XGContextFromGC(gc_.Get()),
+                  std::uint16_t(part.w), std::uint16_t(part.h), std::int16_t(part.x),
+                  std::int16_t(part.y), 0, std::uint8_t(depth_), std::uint32_t(bytes), data);
+    return true;
+}
+
 // The window gets the whole area in one request: a compositing desktop shows a window as it is
 // between two requests, so an area sent in parts (the pressed button, then the notice) could
-// reach the screen in two frames. Xlib sends an image larger than 256 KB in several requests,
-// so such an area is put together in a pixmap on the server first and copied into the window at
-// once.
+// reach the screen in two frames. Where that one request cannot be had (another pixel layout,
+// converted in bands; a server that takes less), the area is put together in a pixmap on the
+// server first and copied into the window at once.
 void X11WindowSystem::PutImage(Window target, const TBitmap& bitmap, const Rect& area) {
     Rect part = Intersect(area, {0, 0, bitmap.Width(), bitmap.Height()});
     if (part.Empty()) return;
@@ -92,6 +123,7 @@ void X11WindowSystem::PutImage(Window target, const TBitmap& bitmap, const Rect&
     ImagePtr rows = MakeImage(display, visual_, depth_, data, bitmap.Width(), bitmap.Height(),
                               int(bitmap.Stride()));
     const bool asTheyLie = IsTPixel(*rows, opaque_);
+    if (asTheyLie && PutInOneRequest(target, bitmap, part)) return;
     constexpr int kBandRows = 64;  // converted a band at a time, so our buffer stays small
     const long oneRequest = std::min(65536l, XMaxRequestSize(display)) * 4 - 64;
     const long bytes = long(part.w) * long(part.h) * 4;

@@ -101,6 +101,7 @@ private:
 
     // Bitmaps to the screen, in the visual's pixels.
     void PutImage(Window target, const TBitmap& bitmap, const Rect& area);
+    bool PutInOneRequest(Window target, const TBitmap& bitmap, const Rect& part);
     void PutConverted(Drawable target, const TBitmap& bitmap, const Rect& part, int x, int y);
 
     // The message box's loop; returns when it is dismissed.
@@ -146,7 +147,7 @@ private:
     std::map<int, OwnedTimer> timers_;
     std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
     int nextTimer_ = 1;
-    PixelBuffer pixels_;  // converted pixels for a visual of another layout, kept between presents
+    PixelBuffer pixels_;  // pixels gathered or converted on their way, kept between presents
 };
 
 }  // namespace vcl::x11
