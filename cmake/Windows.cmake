@@ -46,7 +46,8 @@ target_link_libraries(vcl PUBLIC jpeg user32 gdi32)
 set(resources ${AUTORUN_RESOURCES_DIR})
 set(resource_files ${resources}/Unit1.dfm ${resources}/background.jpg
                    ${resources}/install-pressed.jpg ${resources}/autorun.ico
-                   ${resources}/autorun.manifest ${resources}/fonts/song.otf
+                   ${resources}/autorun.manifest ${resources}/box.manifest
+                   ${resources}/fonts/song.otf
                    ${resources}/version.h)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${resources}")
 add_custom_command(

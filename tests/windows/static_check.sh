@@ -58,11 +58,15 @@ while read -r arch format magic; do
     echo "ok: $arch resources: $listed"
     # windres prints it as quoted lines with quotes doubled.
     manifest=$(sed -n '/^1 24/,/^END/p' <<<"$resources" | sed 's/^ *"//; s/\\n"$//; s/""/"/g')
-    for wanted in 'level="asInvoker"' 'Microsoft.Windows.Common-Controls' 'version="6.0.0.0"'; do
-        [[ $manifest == *"$wanted"* ]] || fail "$arch manifest lacks $wanted"
-    done
+    [[ $manifest == *'level="asInvoker"'* ]] || fail "$arch manifest lacks level=\"asInvoker\""
     [[ $manifest != *dpiAware* ]] || fail "$arch manifest declares DPI awareness"
-    echo "ok: $arch manifest: asInvoker, common controls 6, no DPI awareness"
+    # The current common controls are the failure box's alone, not loaded at every start.
+    [[ $manifest != *Common-Controls* ]] || fail "$arch manifest loads the common controls at start"
+    box=$(sed -n '/^100 24/,/^END/p' <<<"$resources" | sed 's/^ *"//; s/\\n"$//; s/""/"/g')
+    for wanted in 'Microsoft.Windows.Common-Controls' 'version="6.0.0.0"'; do
+        [[ $box == *"$wanted"* ]] || fail "$arch failure box's manifest lacks $wanted"
+    done
+    echo "ok: $arch manifest: asInvoker, no DPI awareness; common controls 6 for the failure box"
     size=$(stat -c %s "$exe")
     echo "size of $arch autorun.exe (stripped): $((size / 1024)) KB"
     # The one that ships fits in 512 KB with this tree's artwork: a runtime piece or a library's

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "vcl/SysUtils.h"
 #include "vcl/win32/Win32DllSearch.h"
@@ -229,7 +230,45 @@ WindowEvent Win32WindowSystem::WaitEvent(int timeoutMs) {
     }
 }
 
+namespace {
+
+// The current common controls, made current for as long as it lives: the failure box's manifest
+// (resource 100) rather than the program's, which would load them at every start. Without it
+// (no such resource, a system that refuses) the box comes in the classic look.
+class CurrentCommonControls {
+public:
+    CurrentCommonControls() {
+        ACTCTXW context{};
+        context.cbSize = sizeof context;
+        context.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        context.hModule = GetModuleHandleW(nullptr);
+        context.lpResourceName = MAKEINTRESOURCEW(100);
+        std::wstring path(32768, L'\0');
+        path.resize(GetModuleFileNameW(nullptr, path.data(), DWORD(path.size())));
+        context.lpSource = path.c_str();
+        handle_ = CreateActCtxW(&context);
+        if (handle_ != INVALID_HANDLE_VALUE && !ActivateActCtx(handle_, &cookie_)) {
+            ReleaseActCtx(handle_);
+            handle_ = INVALID_HANDLE_VALUE;
+        }
+    }
+    ~CurrentCommonControls() {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        DeactivateActCtx(0, cookie_);
+        ReleaseActCtx(handle_);
+    }
+    CurrentCommonControls(const CurrentCommonControls&) = delete;
+    CurrentCommonControls& operator=(const CurrentCommonControls&) = delete;
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
+};
+
+}  // namespace
+
 void Win32WindowSystem::MessageBox(const std::string& caption, const std::string& text) {
+    CurrentCommonControls controls;
     // Modal to the main window; its repaints meanwhile come from the last frame.
     MessageBoxW(form_ ? form_ : application_, Widen(text).c_str(), Widen(caption).c_str(),
                 MB_OK | MB_ICONERROR);
