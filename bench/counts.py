@@ -3,8 +3,9 @@
 
 usage: counts.py instructions CALLGRIND_OUT   prints "whole,to_first_image": the instructions of
                                               the whole run, and of the part before the first
-                                              XPutImage (callgrind --dump-before=XPutImage writes
-                                              that part to CALLGRIND_OUT.1)
+                                              image put (callgrind --dump-before=XPutImage
+                                              --dump-before=xcb_put_image writes that part to
+                                              CALLGRIND_OUT.1)
        counts.py waits STRACE_LOG             prints how often the program waited for its X server
                                               before its first image: each poll that blocked
                                               and ended with data to read on the connection (a

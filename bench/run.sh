@@ -128,7 +128,7 @@ for program in autorun floor; do
   [[ $program == autorun && $have_autorun == 0 ]] && continue
   echo "== counting $program's instructions and waits" >&2
   # shellcheck disable=SC2086  # the command is words on purpose
-  "$bin/measure" paint -- valgrind --tool=callgrind --dump-before=XPutImage \
+  "$bin/measure" paint -- valgrind --tool=callgrind --dump-before=XPutImage --dump-before=xcb_put_image \
     --callgrind-out-file="$work/callgrind.$program" ${command[$program]} >/dev/null 2>&1 || true
   instructions=$(bench/counts.py instructions "$work/callgrind.$program" 2>/dev/null || echo ,)
   waits=()
