@@ -5,8 +5,10 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 # loaded LIBRARY — whether the launcher has that shared object mapped (under its full version).
+# One awk, no pipe: a grep -q that stops at the first match would fail the pipe by its SIGPIPE.
 loaded() {
-    awk '{print $6}' "/proc/$APP_PID/maps" | grep -qF "/$1"
+    awk -v library="/$1" 'index($6, library) { found = 1; exit } END { exit !found }' \
+        "/proc/$APP_PID/maps"
 }
 later=(libXcursor.so.1 libfreetype.so.6 libfontconfig.so.1)
 
