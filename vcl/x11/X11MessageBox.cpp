@@ -159,6 +159,7 @@ void X11WindowSystem::MessageBox(const std::string& caption, const std::string& 
     OwnedWindow box = CreateTopLevel(bounds, ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                                  PointerMotionMask | KeyPressMask | KeyReleaseMask |
                                                  StructureNotifyMask);
+    ConfirmCreated(box, bounds);
     DescribeToWindowManager(box.Get(), caption, true, bounds);
     SetFrameHints(box.Get(), true);
     Atom dialog = atoms_.netWmWindowTypeDialog;

@@ -34,11 +34,16 @@ constexpr long kMainWindowEvents = ExposureMask | ButtonPressMask | ButtonReleas
                                    StructureNotifyMask;
 
 // Protocol errors arrive late and are mostly harmless here (focus given to a window that was
-// just unmapped, say); the last one is kept so a request that must succeed can be checked.
-XErrorEvent lastError{};
+// just unmapped, say). The first one since a request that must succeed is kept, so that request
+// can be checked: a window that could not be made draws errors on every later request for it.
+struct {
+    unsigned long since = ~0ul;  // the serial of the request being checked
+    XErrorEvent first{};
+} refusal;
 
 int RecordError(Display*, XErrorEvent* error) {
-    lastError = *error;
+    if (error->serial >= refusal.since && refusal.first.error_code == Success)
+        refusal.first = *error;
     return 0;
 }
 
@@ -300,17 +305,25 @@ OwnedWindow X11WindowSystem::CreateTopLevel(const Rect& bounds, long events) {
         attributes.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
     }
-    lastError = {};
-    unsigned long serial = NextRequest(display);
+    refusal = {NextRequest(display), {}};
     Window window =
         XCreateWindow(display, RootWindow(display, screen_), bounds.x, bounds.y, unsigned(bounds.w),
                       unsigned(bounds.h), 0, depth_, InputOutput, visual_, mask, &attributes);
-    XSync(display, False);  // the refusal, if any, comes back as an error
-    if (lastError.error_code != Success && lastError.serial >= serial)
-        throw EOutOfResources("cannot create a window of " + std::to_string(bounds.w) + " x " +
-                              std::to_string(bounds.h) +
-                              " pixels: " + ErrorText(display, lastError.error_code));
     return OwnedWindow(display, window);
+}
+
+// The refusal of a window, if any, comes back as an error: waited for here, once the requests
+// that follow its creation are on their way too.
+void X11WindowSystem::ConfirmCreated(OwnedWindow& window, const Rect& bounds) {
+    Display* display = display_.get();
+    XSync(display, False);
+    XErrorEvent error = refusal.first;
+    refusal = {};
+    if (error.error_code == Success) return;
+    window = {};
+    throw EOutOfResources("cannot create a window of " + std::to_string(bounds.w) + " x " +
+                          std::to_string(bounds.h) +
+                          " pixels: " + ErrorText(display, error.error_code));
 }
 
 void X11WindowSystem::DescribeToWindowManager(Window window, const std::string& title,
@@ -372,6 +385,8 @@ void X11WindowSystem::SetIcon(Window window, const WindowSettings& settings) {
 
 void X11WindowSystem::CreateWindow(const WindowSettings& settings) {
     window_ = CreateTopLevel(settings.bounds, kMainWindowEvents);
+    unconfirmed_ = true;  // checked as it is first shown, with no wait of its own
+    created_ = settings.bounds;
     Window window = window_.Get();
     bounds_ = settings.bounds;
     fixedSize_ = settings.borderless;
@@ -403,7 +418,14 @@ void X11WindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     }
     XMapWindow(display, window);
     if (command == ShowCommand::Minimized) XIconifyWindow(display, window, screen_);
-    XFlush(display);
+    if (!unconfirmed_) {
+        XFlush(display);
+        return;
+    }
+    // The window's first look is asked for with the same wait: the server answers the check
+    // after it has handled the map, so its first expose is in by then.
+    unconfirmed_ = false;
+    ConfirmCreated(window_, created_);
 }
 
 Cursor X11WindowSystem::HandCursor() {

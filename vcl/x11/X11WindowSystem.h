@@ -63,8 +63,11 @@ private:
     };
     static Atoms InternAtoms(Display* display);
 
-    // Creation and the properties window managers read.
+    // Creation, not yet confirmed, and the wait for the server's word on it, which throws
+    // EOutOfResources and lets the window go if it was refused. Then the properties window
+    // managers read.
     OwnedWindow CreateTopLevel(const Rect& bounds, long events);
+    void ConfirmCreated(OwnedWindow& window, const Rect& bounds);
     // Name, class, machine, size and place hints, and the close protocol.
     void DescribeToWindowManager(Window window, const std::string& title, bool fixedSize,
                                  const Rect& bounds);
@@ -119,6 +122,8 @@ private:
     Fd signals_;
 
     OwnedWindow window_;
+    bool unconfirmed_ = false;  // made, and not yet known to the server to be there
+    Rect created_;              // the size it was made with, for the refusal
     std::string windowClass_;
     Rect bounds_;
     bool fixedSize_ = false;
