@@ -146,7 +146,7 @@ def build_rows(samples, sizes, counts=None):
 
 
 def build_windows_rows(samples, sizes):
-    """The Windows launcher's own goals: its first paint within 1.15 times the Win32 floor's, and
+    """The Windows launcher's own goals: its first paint no later than the Win32 floor's, and
     the i686 executable (the one that ships) within 512 KB."""
     def per_program(field, scale=1.0):
         out = {}
@@ -171,8 +171,8 @@ def build_windows_rows(samples, sizes):
     all_ok = runs("autorun") != "–" and runs("autorun").split("/")[0] == runs("autorun").split("/")[1]
     return [
         ("first paint, ms (median)", cells(paint), "", ""),
-        ("first paint ÷ floor", cells(paint_x, 2), "≤ 1.15",
-         verdict(check(paint_x["autorun"], lambda v: v <= 1.15))),
+        ("first paint ÷ floor", cells(paint_x, 2), "≤ 1.0",
+         verdict(check(paint_x["autorun"], lambda v: v <= 1.0))),
         ("CPU per start, ms (median)", cells(cpu), "", ""),
         ("CPU per start ÷ floor", cells(cpu_x, 2), "", ""),
         ("peak memory, MB (median)", cells(rss), "", ""),

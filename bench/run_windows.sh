@@ -5,11 +5,14 @@
 # 32-bit Wine works, else the PE32+ (and says so). Raw samples go to build/bench-windows/.
 #
 # Usage: bench/run_windows.sh [RUNS]     RUNS starts of each program (default 15)
+#   BENCH_LOAD  busy loops kept running beside the timed starts (default 0: quiet)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
 out=build/bench-windows
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/run_windows.sh [RUNS]" >&2; exit 2; }
+load_level=${BENCH_LOAD:-0}
+[[ $load_level =~ ^[0-9]+$ ]] || { echo "bench: BENCH_LOAD is a number of busy loops" >&2; exit 2; }
 scripts/deps.sh build bench windows
 ./build-windows.sh >/dev/null
 source tests/windows/wine.sh
@@ -18,7 +21,15 @@ work=$(mktemp -d)
 mkdir -p "$out"
 export WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 xvfb=""
+load=()
+stop_load() {
+  ((${#load[@]})) || return 0
+  kill "${load[@]}" 2>/dev/null
+  wait "${load[@]}" 2>/dev/null || true  # their end by the signal is no failure
+  load=()
+}
 cleanup() {
+  stop_load
   wineserver -k 2>/dev/null || true
   [[ -n $xvfb ]] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
   rm -rf "$work"
@@ -56,7 +67,11 @@ wineserver -p
 
 samples=$out/samples.csv
 echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s" >"$samples"
-echo "== $runs runs of autorun and floor, interleaved, on display $DISPLAY" >&2
+for _ in $(seq "$load_level"); do
+  sh -c 'while :; do :; done' &
+  load+=($!)
+done
+echo "== $runs runs of autorun and floor, interleaved, on display $DISPLAY, $load_level busy loops beside" >&2
 for run in $(seq "$runs"); do
   for program in autorun floor; do
     result=$("$bin/measure" paint -- "$wine" "${command[$program]}") || true
@@ -64,12 +79,14 @@ for run in $(seq "$runs"); do
     [[ $result == ok* ]] || echo "bench: $program run $run: ${result%%,*}" >&2
   done
 done
+load_note="load average $(cut -d' ' -f1-3 /proc/loadavg) at the end of the timed starts"
+stop_load
 
 sizes=(--size "autorun=$(stat -c %s "build/windows/i686/autorun.exe")"
        --size "floor=$(stat -c %s "$bin/floor.exe")")
 note="Windows build under Wine $(/usr/lib/wine/wine64 --version | sed 's/wine-//'): $arch"
 note+=" ($(wine_name "$arch")), $runs runs each, interleaved; Xvfb 1024x768x24, no window"
-note+=" manager; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end;"
+note+=" manager; $(nproc) cores, $load_level busy loops beside, $load_note;"
 note+=" $(date -u +%Y-%m-%dT%H:%MZ). Sizes: autorun.exe i686 (the one that ships), floor.exe $arch."
 /usr/bin/python3 bench/report.py "$samples" "${sizes[@]}" --note "$note" --title "floor=floor (Win32)" \
   --windows
