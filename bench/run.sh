@@ -16,6 +16,7 @@ idle_seconds=${BENCH_IDLE_SECONDS:-5}
 installer_ms=${BENCH_INSTALLER_MS:-1000}
 out=${BENCH_BUILD:-build/bench}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/run.sh [RUNS]" >&2; exit 2; }
+source bench/load.sh
 
 scripts/deps.sh build bench
 
@@ -44,13 +45,6 @@ cc=(cc -O2 -Wall -Wextra -Wpedantic -Werror -Ibench -DBACKGROUND_JPG="\"$PWD/res
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-load=()
-stop_load() {
-  ((${#load[@]})) || return 0
-  kill "${load[@]}" 2>/dev/null
-  wait "${load[@]}" 2>/dev/null || true  # their end by the signal is no failure
-  load=()
-}
 trap 'stop_load; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do
   [[ -s $work/display ]] && break
@@ -98,12 +92,7 @@ measure() {  # program mode run [mode arguments]
   [[ $result == ok* ]] || echo "bench: $program $mode run $run: ${result%%,*}" >&2
 }
 
-load_level=${BENCH_LOAD:-0}
-[[ $load_level =~ ^[0-9]+$ ]] || { echo "bench: BENCH_LOAD is a number of busy loops" >&2; exit 2; }
-for _ in $(seq "$load_level"); do
-  sh -c 'while :; do :; done' &
-  load+=($!)
-done
+start_load
 echo "== $runs runs of ${programs[*]}, interleaved, on display $DISPLAY, $load_level busy loops beside" >&2
 for run in $(seq "$runs"); do
   for program in "${programs[@]}"; do measure "$program" paint "$run"; done

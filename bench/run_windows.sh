@@ -11,8 +11,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-15}
 out=build/bench-windows
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/run_windows.sh [RUNS]" >&2; exit 2; }
-load_level=${BENCH_LOAD:-0}
-[[ $load_level =~ ^[0-9]+$ ]] || { echo "bench: BENCH_LOAD is a number of busy loops" >&2; exit 2; }
+source bench/load.sh
 scripts/deps.sh build bench windows
 ./build-windows.sh >/dev/null
 source tests/windows/wine.sh
@@ -21,13 +20,6 @@ work=$(mktemp -d)
 mkdir -p "$out"
 export WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 xvfb=""
-load=()
-stop_load() {
-  ((${#load[@]})) || return 0
-  kill "${load[@]}" 2>/dev/null
-  wait "${load[@]}" 2>/dev/null || true  # their end by the signal is no failure
-  load=()
-}
 cleanup() {
   stop_load
   wineserver -k 2>/dev/null || true
@@ -67,10 +59,7 @@ wineserver -p
 
 samples=$out/samples.csv
 echo "program,mode,run,status,paint_ms,cover_ms,cpu_ms,maxrss_kb,pending_ms,start_ms,wakeups_s" >"$samples"
-for _ in $(seq "$load_level"); do
-  sh -c 'while :; do :; done' &
-  load+=($!)
-done
+start_load
 echo "== $runs runs of autorun and floor, interleaved, on display $DISPLAY, $load_level busy loops beside" >&2
 for run in $(seq "$runs"); do
   for program in autorun floor; do
