@@ -78,6 +78,7 @@ printf 'path=%s\n' "$0"
 printf 'cwd=%s\n' "$(pwd -P)"
 printf 'pid=%s\n' "$$"
 printf 'startup=%s\n' "${DESKTOP_STARTUP_ID-unset}"
+printf 'token=%s\n' "${XDG_ACTIVATION_TOKEN-unset}"
 printf 'sid=%s\n' "$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4)"
 for fd in /proc/$$/fd/*; do printf 'fd%s=%s\n' "${fd##*/}" "$(readlink "$fd")"; done
 grep -E '^Sig(Blk|Ign):' /proc/$$/status | sed 's/:[[:space:]]*/=/'
@@ -263,30 +264,36 @@ TEST_F(StartProcessTest, ProgramLeadsItsOwnSessionWithStdinFromDevNull) {
     EXPECT_EQ(record.values["fd0"], "/dev/null");
 }
 
-TEST_F(StartProcessTest, HandsOnTheStartupIdAndTellsTheProcess) {
+TEST_F(StartProcessTest, HandsOnTheStartupNoticeAndTellsTheProcess) {
     WriteStandIn(dir_.path / "setup.exe");
     const struct {
-        const char* launchersOwn;  // DESKTOP_STARTUP_ID of the launcher itself, if any
-        std::string_view given;
-        std::string seen;
+        const char* launchersOwn;  // the launcher's own DESKTOP_STARTUP_ID, XDG_ACTIVATION_TOKEN
+        StartupNotice given;
+        std::string startup, token;  // what the program sees
     } cases[] = {
-        {nullptr, "autorun-1-1_TIME42", "autorun-1-1_TIME42"},
-        {"the-launchers-own", "autorun-1-2_TIME0", "autorun-1-2_TIME0"},
-        {nullptr, "", "unset"},
+        {nullptr, {"autorun-1-1_TIME42", ""}, "autorun-1-1_TIME42", "unset"},
+        {"the-launchers-own", {"autorun-1-2_TIME0", ""}, "autorun-1-2_TIME0", "the-launchers-own"},
+        {nullptr, {"", ""}, "unset", "unset"},
+        // Wayland: the compositor's token under both names, replacing what the launcher got.
+        {"used-up", {"token-7", "token-7"}, "token-7", "token-7"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.given));
-        if (c.launchersOwn) {
-            setenv("DESKTOP_STARTUP_ID", c.launchersOwn, 1);
-        } else {
-            unsetenv("DESKTOP_STARTUP_ID");
+        SCOPED_TRACE(std::string(c.given.startupId) + " / " + std::string(c.given.activationToken));
+        for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+            if (c.launchersOwn) {
+                setenv(name, c.launchersOwn, 1);
+            } else {
+                unsetenv(name);
+            }
         }
         pid_t started = -1;
         unsigned result = StartProcess("setup.exe", c.given, &started);
         unsetenv("DESKTOP_STARTUP_ID");
+        unsetenv("XDG_ACTIVATION_TOKEN");
         ASSERT_GT(result, 31u);
         Record record = WaitForRecord();
-        EXPECT_EQ(record.values["startup"], c.seen);
+        EXPECT_EQ(record.values["startup"], c.startup);
+        EXPECT_EQ(record.values["token"], c.token);
         EXPECT_EQ(record.values["pid"], std::to_string(started));
         fs::remove(recordPath_);
     }

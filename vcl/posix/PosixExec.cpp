@@ -191,15 +191,22 @@ int Configure(posix_spawnattr_t& attributes, posix_spawn_file_actions_t& actions
     return error;
 }
 
-// The launcher's environment, with DESKTOP_STARTUP_ID set to startupId when one is given.
-std::vector<std::string> EnvironmentWith(std::string_view startupId) {
-    constexpr std::string_view kName = "DESKTOP_STARTUP_ID=";
+// The launcher's environment, with the notice's variables set to what it gives.
+std::vector<std::string> EnvironmentWith(const StartupNotice& notice) {
+    const std::pair<std::string_view, std::string_view> given[] = {
+        {"DESKTOP_STARTUP_ID=", notice.startupId},
+        {"XDG_ACTIVATION_TOKEN=", notice.activationToken},
+    };
+    auto replaced = [&](std::string_view variable) {
+        for (const auto& [name, value] : given)
+            if (!value.empty() && variable.starts_with(name)) return true;
+        return false;
+    };
     std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-        if (!startupId.empty() && std::string_view(*variable).starts_with(kName)) continue;
-        variables.emplace_back(*variable);
-    }
-    if (!startupId.empty()) variables.push_back(std::string(kName) + std::string(startupId));
+    for (char** variable = environ; *variable; ++variable)
+        if (!replaced(*variable)) variables.emplace_back(*variable);
+    for (const auto& [name, value] : given)
+        if (!value.empty()) variables.push_back(std::string(name) + std::string(value));
     return variables;
 }
 
@@ -212,7 +219,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // Runs path with words[0] replaced by it; returns 0 once it runs, else the errno of the
 // failure, exec's own included.
-int Spawn(const std::string& path, std::vector<std::string>& words, std::string_view startupId,
+int Spawn(const std::string& path, std::vector<std::string>& words, const StartupNotice& notice,
           pid_t& child) {
     SpawnAttributes attributes;
     SpawnFileActions actions;
@@ -221,7 +228,7 @@ int Spawn(const std::string& path, std::vector<std::string>& words, std::string_
     if (int error = Configure(attributes.value, actions.value)) return error;
     words[0] = path;
     std::vector<char*> argv = Pointers(words);
-    std::vector<std::string> environment = EnvironmentWith(startupId);
+    std::vector<std::string> environment = EnvironmentWith(notice);
     std::vector<char*> envp = Pointers(environment);
     // Reaped only by SessionRuns: once the launcher ends, by whoever adopts it.
     return posix_spawn(&child, path.c_str(), &actions.value, &attributes.value, argv.data(),
@@ -262,14 +269,14 @@ struct CloseDir {
 }  // namespace
 
 // Takes no show command: X11 has none for a started program, so none is passed on.
-unsigned StartProcess(std::string_view commandLine, std::string_view startupId, pid_t* started) {
+unsigned StartProcess(std::string_view commandLine, const StartupNotice& notice, pid_t* started) {
     std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty()) words.emplace_back();
     std::string program = words[0];
     std::replace(program.begin(), program.end(), '\\', '/');
     std::string path = ResolveProgram(program);
     pid_t child = -1;
-    int error = Spawn(path, words, startupId, child);
+    int error = Spawn(path, words, notice, child);
     if (error == 0) {
         if (started) *started = child;
         return kStarted;

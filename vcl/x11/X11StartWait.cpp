@@ -12,7 +12,6 @@
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,10 +23,6 @@
 
 namespace vcl::x11 {
 namespace {
-
-// The rest of a session sends no event when it ends: once the started program itself has ended,
-// the session is looked for in /proc this often.
-constexpr std::chrono::milliseconds kSessionScan{50};
 
 // How long the wait goes on for a window of the session once the program has said it is up (its
 // start-up message, or the keyboard gone from us) before one is mapped: toolkits report just
@@ -43,11 +38,6 @@ constexpr std::chrono::milliseconds kDrawingAfterMap{1000};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
 constexpr std::size_t kLongestStartupText = 4096;
-
-// Readable when the process ends; none on kernels without pidfds (the scan then finds it).
-Fd ProcessEndFd(pid_t process) {
-    return Fd(int(syscall(SYS_pidfd_open, process, 0)));
-}
 
 // A window property of 32-bit items (CARDINAL or WINDOW lists); empty when there is none.
 std::vector<unsigned long> Property32(Display* display, Window window, Atom property, Atom type) {
@@ -106,7 +96,7 @@ unsigned X11WindowSystem::StartProgram(const std::string& commandLine, unsigned 
     // Watched before the program exists, so that none of its signals can be missed.
     WatchStart(true);
     pid_t session = -1;
-    unsigned result = StartProcess(commandLine, startupId, &session);
+    unsigned result = StartProcess(commandLine, {startupId, {}}, &session);
     if (result > 31) WaitForStartedProgram(session, startupId);
     WatchStart(false);
     return result;
@@ -153,12 +143,8 @@ void X11WindowSystem::WatchStart(bool on) {
 }
 
 void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& startupId) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point limit = Clock::now() + startWaitLimit_;
-    Clock::time_point deadline = limit;
+    SessionWatch watch(session, startWaitLimit_);
     Display* display = display_.get();
-    Fd ended = ProcessEndFd(session);
-    Clock::time_point nextScan = Clock::now();
     bool reported = false, mapped = false;
     for (;;) {
         while (XPending(display)) {
@@ -169,37 +155,23 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
             if (sign == StartSign::Mapped && !mapped) {
                 // From now on the bound is the drawing's, whatever a report had set.
                 mapped = true;
-                deadline = std::min(limit, Clock::now() + kDrawingAfterMap);
+                watch.HoldFrom(kDrawingAfterMap);
             }
             if (sign == StartSign::Reported && !reported && !mapped) {
                 reported = true;
-                deadline = std::min(deadline, Clock::now() + kWindowAfterReport);
+                watch.Shorten(kWindowAfterReport);
             }
         }
         if (TakeSignal()) {
             closePending_ = true;
             return;
         }
-        // While the program itself runs (and says when it ends) its session runs too: nothing to
-        // look at, and no reason to wake up. After that, or without a way to hear of its end,
-        // the session is looked for now and then.
-        Clock::time_point now = Clock::now();
-        if (!ended && now >= nextScan) {
-            if (!SessionRuns(session)) return;
-            nextScan = now + kSessionScan;
-        }
-        if (now >= deadline) return;
-        Clock::time_point wake = ended ? deadline : std::min(deadline, nextScan);
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+        if (watch.Over()) return;
         pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0},
-                        {signals_.Get(), POLLIN, 0},
-                        {ended.Get(), POLLIN, 0}};
-        poll(fds, ended ? 3 : 2, int(left.count()));
-        if (ended && fds[2].revents) {
-            // The program itself ended; its descriptor would stay readable from now on.
-            ended = Fd();
-            nextScan = Clock::now();
-        }
+                        {events_.Fd(), POLLIN, 0},
+                        {watch.Fd(), POLLIN, 0}};
+        poll(fds, watch.Fd() >= 0 ? 3 : 2, watch.PollTimeout());
+        watch.Polled(watch.Fd() >= 0 && fds[2].revents);
     }
 }
 

@@ -9,8 +9,6 @@
 #include <X11/cursorfont.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #include <xcb/randr.h>
 
@@ -157,27 +155,6 @@ std::string ErrorText(Display* display, int code) {
     return text;
 }
 
-// The signal each running timer sends; its value names the timer.
-int TimerSignal() {
-    return SIGRTMIN;
-}
-
-// SIGTERM, SIGINT and SIGHUP, and the timers' signal, are read as data through one descriptor,
-// so a request to end the process or a tick is one more event of the loop and never runs code
-// inside a signal handler. They stay blocked for good: an end request arriving while the program
-// ends must not make the signal its exit status. Started programs get a clean mask and
-// dispositions from StartProcess.
-Fd ReadSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, TimerSignal()}) sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    Fd fd(signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
-    if (!fd)
-        throw EOutOfResources(std::string("cannot watch for end requests: ") + strerror(errno));
-    return fd;
-}
-
 WindowEvent PointerEvent(WindowEvent::Kind kind, int x, int y, int button = 0) {
     WindowEvent event = MakeEvent(kind);
     event.pos = {x, y};
@@ -230,7 +207,6 @@ X11WindowSystem::X11WindowSystem() {
     Pixmap sample = XCreatePixmap(display, root, 1, 1, unsigned(depth_));
     gc_ = OwnedGC(display, XCreateGC(display, sample, GCGraphicsExposures, &values));
     XFreePixmap(display, sample);
-    signals_ = ReadSignals();
 }
 
 X11WindowSystem::~X11WindowSystem() = default;
@@ -457,52 +433,15 @@ void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
 
 // ---- timers -------------------------------------------------------------------------------
 
-// Each running timer is a POSIX timer that queues a signal when it falls due. The kernel keeps
-// one queued signal ready for every timer, so the number of timers is bounded by the pending
-// signals a process may have (ulimit -i): a real limit, and running out of it is what the
-// caller reports as having no timer left.
 int X11WindowSystem::StartTimer(unsigned intervalMs) {
-    int id = nextTimer_;
-    sigevent notify{};
-    notify.sigev_notify = SIGEV_SIGNAL;
-    notify.sigev_signo = TimerSignal();
-    notify.sigev_value.sival_int = id;
-    timer_t timer;
-    if (timer_create(CLOCK_MONOTONIC, &notify, &timer) != 0) return 0;
-    OwnedTimer owned(timer);
-    intervalMs = intervalMs == 0 ? 1 : intervalMs;  // a zero time would disarm it
-    timespec every{time_t(intervalMs / 1000), long(intervalMs % 1000) * 1000000};
-    itimerspec repeating{every, every};
-    if (timer_settime(timer, 0, &repeating, nullptr) != 0) return 0;
-    timers_.emplace(id, std::move(owned));
-    ++nextTimer_;
-    return id;
+    return events_.Start(intervalMs);
 }
 
 void X11WindowSystem::StopTimer(int id) {
-    timers_.erase(id);
-    std::erase(dueTimers_, id);
+    events_.Stop(id);
 }
 
 // ---- events -------------------------------------------------------------------------------
-
-bool X11WindowSystem::TakeSignal() {
-    signalfd_siginfo info;
-    bool endRequested = false;
-    while (read(signals_.Get(), &info, sizeof info) == sizeof info) {
-        if (int(info.ssi_signo) != TimerSignal()) {
-            endRequested = true;
-            continue;
-        }
-        // Ticks missed while busy become one, as they should; a stopped timer's late tick is
-        // dropped.
-        int id = info.ssi_int;
-        if (timers_.count(id) &&
-            std::find(dueTimers_.begin(), dueTimers_.end(), id) == dueTimers_.end())
-            dueTimers_.push_back(id);
-    }
-    return endRequested;
-}
 
 bool X11WindowSystem::IsDeleteRequest(const XEvent& event) const {
     return event.type == ClientMessage && event.xclient.message_type == atoms_.wmProtocols &&
@@ -519,7 +458,7 @@ bool X11WindowSystem::MainWindowDestroyed(const XEvent& event) {
 }
 
 void X11WindowSystem::Sleep(int timeoutMs) {
-    pollfd fds[] = {{ConnectionNumber(display_.get()), POLLIN, 0}, {signals_.Get(), POLLIN, 0}};
+    pollfd fds[] = {{ConnectionNumber(display_.get()), POLLIN, 0}, {events_.Fd(), POLLIN, 0}};
     // Interrupted or not, the caller looks at every source again.
     poll(fds, 2, timeoutMs);
 }
@@ -577,10 +516,9 @@ WindowEvent X11WindowSystem::WaitEvent(int timeoutMs) {
             if (auto translated = Translate(event)) return *translated;
         }
         if (TakeSignal()) return MakeEvent(WindowEvent::Kind::Close);
-        if (!dueTimers_.empty()) {
+        if (int due = events_.NextDue()) {
             WindowEvent tick = MakeEvent(WindowEvent::Kind::Timer);
-            tick.timer = dueTimers_.front();
-            dueTimers_.pop_front();
+            tick.timer = due;
             return tick;
         }
         int left = -1;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "vcl/WindowSystem.h"
+#include "vcl/posix/SessionWatch.h"
+#include "vcl/posix/SignalsAndTimers.h"
 #include "vcl/x11/Handles.h"
 
 namespace vcl::x11 {
@@ -28,10 +29,6 @@ inline constexpr unsigned long kNoResource = None;
 #undef CursorShape
 
 namespace vcl::x11 {
-
-// How long a start waits at most for the started program to come up: the time Windows allows
-// its own start call.
-inline constexpr std::chrono::milliseconds kStartWaitLimit = std::chrono::seconds(30);
 
 class X11WindowSystem : public WindowSystem {
 public:
@@ -83,7 +80,7 @@ private:
     // Events and what sleeps for them.
     std::optional<WindowEvent> Translate(const XEvent& event);
     // Reads what the signals brought: timer ticks are queued, an end request returns true.
-    bool TakeSignal();
+    bool TakeSignal() { return events_.Take(); }
     void Sleep(int timeoutMs);
 
     // Around a start: what is watched while the started program comes up, and the wait itself
@@ -119,7 +116,7 @@ private:
     OwnedColormap colormap_;  // only for a visual other than the default one
     OwnedGC gc_;
     OwnedCursor hand_;
-    Fd signals_;
+    SignalsAndTimers events_;
 
     OwnedWindow window_;
     bool unconfirmed_ = false;  // made, and not yet known to the server to be there
@@ -149,9 +146,6 @@ private:
     std::map<Window, WatchedDrawing> damages_;  // new top-levels whose drawing is watched
     std::optional<bool> ownersKnown_;           // the server tells a window's process (asked once)
 
-    std::map<int, OwnedTimer> timers_;
-    std::deque<int> dueTimers_;  // ticks read but not yet delivered (a box may be up)
-    int nextTimer_ = 1;
     PixelBuffer pixels_;  // pixels gathered or converted on their way, kept between presents
 };
 

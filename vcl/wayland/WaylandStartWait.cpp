@@ -1,0 +1,89 @@
+// Starting a program on Wayland, and waiting, as Windows' own call does, until it is up. A Wayland
+// client cannot see other clients' windows, but it sees the focus go: the program is handed an
+// activation token tied to the click, so the compositor gives the focus to its first window, and
+// a Wayland window is shown only once it has drawn its first frame. So the launcher ends when its
+// window loses the focus (a configure without the activated state, or the keyboard leaving it),
+// when the program's whole session has ended, or at kStartWaitLimit. Where it never held the
+// focus it cannot see it go, and waits kWithoutFocus at most. Meanwhile it handles no input and
+// paints nothing, so its pending look stays on the screen; a close request or an end request
+// ends the wait at once and is kept for the loop.
+#include <chrono>
+
+#include "vcl/posix/PosixExec.h"
+#include "vcl/wayland/WaylandClient.h"
+#include "vcl/wayland/WaylandWindowSystem.h"
+
+namespace vcl::wayland {
+namespace {
+
+// How long the wait goes on when the launcher never held the focus (a compositor that did not
+// give it, or took it before the click): the program's window cannot be seen coming, and a slow
+// one would otherwise leave the empty desktop between the two.
+constexpr std::chrono::milliseconds kWithoutFocus{1000};
+
+// How long the compositor may take to hand over a token; without one the program still starts.
+constexpr int kTokenWaitMs = 500;
+
+const xdg_activation_token_v1_listener kToken = {
+    .done = [](void* token, xdg_activation_token_v1*,
+               const char* text) { *static_cast<std::string*>(token) = text ? text : ""; },
+};
+
+}  // namespace
+
+// The compositor's token for the click that asked for the start: it lets the program's first
+// window take the focus from ours. Empty where the compositor has no activation protocol.
+std::string WaylandWindowSystem::ActivationToken() {
+    if (!activation_) return {};
+    std::string text;
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
+    xdg_activation_token_v1_add_listener(token, &kToken, &text);
+    if (seat_ && pressSerial_) xdg_activation_token_v1_set_serial(token, pressSerial_, seat_);
+    if (window_) xdg_activation_token_v1_set_surface(token, window_->surface);
+    xdg_activation_token_v1_set_app_id(token, appId_.c_str());
+    xdg_activation_token_v1_commit(token);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTokenWaitMs);
+    while (text.empty() && std::chrono::steady_clock::now() < until) {
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        Sleep(int(left.count()));
+        DispatchPending();
+    }
+    xdg_activation_token_v1_destroy(token);
+    return text;
+}
+
+unsigned WaylandWindowSystem::StartProgram(const std::string& commandLine,
+                                           unsigned /*showCommand*/) {
+    // The pending look is on its way before the start, even if no frame was asked for yet.
+    PaintNow();
+    std::string token = ActivationToken();
+    bool heldFocus = window_ && (window_->activated || keyboardOn_ == window_->surface);
+    // Watched before the program exists, so that its window cannot be missed.
+    focusLost_ = false;
+    watchingFocus_ = true;
+    pid_t session = -1;
+    // GTK and Qt programs started by a desktop read either name; both carry the same token.
+    unsigned result = StartProcess(commandLine, {token, token}, &session);
+    if (result > 31) WaitForStartedProgram(session, heldFocus);
+    watchingFocus_ = false;
+    DropQueuedInput();
+    return result;
+}
+
+void WaylandWindowSystem::WaitForStartedProgram(pid_t session, bool heldFocus) {
+    SessionWatch watch(session, startWaitLimit_);
+    if (!heldFocus) watch.Shorten(kWithoutFocus);
+    for (;;) {
+        DispatchPending();
+        if (closePending_ || focusLost_) return;
+        if (events_.Take()) {
+            closePending_ = true;
+            return;
+        }
+        if (watch.Over()) return;
+        watch.Polled(Sleep(watch.PollTimeout(), watch.Fd()));
+    }
+}
+
+}  // namespace vcl::wayland
