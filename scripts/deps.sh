@@ -4,8 +4,9 @@
 set -euo pipefail
 
 declare -A needs=(
-  # Compilers, the window system, pictures and text; libpng only for the render tool. No font:
-  # the launcher carries its own faces (resources/fonts/).
+  # Compilers, the window systems (X11; Wayland's headers and protocol files, its library being
+  # loaded at run time), pictures and text; libpng only for the render tool. No font: the
+  # launcher carries its own faces (resources/fonts/).
   [build]="g++ cmake make pkg-config libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
@@ -14,11 +15,12 @@ declare -A needs=(
   # once it is drawn; xrandr, for screens of two monitors; a Ming face with screen strikes,
   # fontTools to install it as SimSun, and fontconfig's own lister, for the font tests; a
   # compositor (weston, with XWayland) for the pending look; a reader of Windows executables for
-  # the medium's version block, and strace to see that signing stays off the network.
-  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm xcompmgr x11-xserver-utils fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace"
+  # the medium's version block, and strace to see that signing stays off the network; sway
+  # (headless) and grim, its screenshots, for the launcher as a Wayland client.
+  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm xcompmgr x11-xserver-utils fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace sway grim"
   # What resources/fonts/subset.py cuts the carried faces from, and with (with the build step).
   [fonts]="python3-fonttools fonts-noto-cjk fonts-dejavu-core"
-  [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils valgrind strace"
+  [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils valgrind strace sway grim"
   # libFuzzer with the sanitizers, and the symbolizer for readable crash reports (fuzz/run.sh).
   [fuzz]="clang-14 libclang-rt-14-dev llvm-14"
   # The Windows build: the mingw-w64 cross compilers (Windows threads, all linked statically),

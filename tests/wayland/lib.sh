@@ -102,11 +102,11 @@ make_medium() {
     cp "$AUTORUN" "$MEDIUM/autorun"
 }
 
-# wait_window [SECONDS] — the launcher's window, mapped: its geometry "X Y W H" in WINDOW.
+# wait_window [SECONDS] — the launcher's window, mapped: "X Y W H BORDER ID TITLE" in WINDOW.
 wait_window() {
     local tries=$((${1:-10} * 10))
     for _ in $(seq "$tries"); do
-        WINDOW=$(window_geometry autorun)
+        WINDOW=$(windows Autorun | head -n 1)
         [[ -n $WINDOW ]] && return 0
         kill -0 "$APP_PID" 2>/dev/null || fail "the launcher ended before its window came"
         sleep 0.1
@@ -114,19 +114,21 @@ wait_window() {
     fail "the launcher's window did not come"
 }
 
-# window_geometry APP_ID — "X Y W H" of the visible window of that app id (empty: none).
-window_geometry() {
-    swaymsg -t get_tree -r | python3 -c '
+# windows APP_ID — one line "X Y W H BORDER ID TITLE" for each visible window of that app id, in
+# the order sway made them: where its content is on the output, the frame sway draws around it,
+# sway's id for it.
+windows() {
+    swaymsg -t get_tree -r | /usr/bin/python3 -c '
 import json, sys
 def walk(node):
     yield node
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         yield from walk(child)
-for node in walk(json.load(sys.stdin)):
-    if node.get("app_id", "").lower() == sys.argv[1].lower() and node.get("visible"):
-        r = node["rect"]
-        print(r["x"], r["y"], r["width"], r["height"], node.get("border", ""), node.get("name", ""))
-        break
+found = [n for n in walk(json.load(sys.stdin)) if n.get("app_id") == sys.argv[1] and n.get("visible")]
+for node in sorted(found, key=lambda n: n["id"]):
+    r, w = node["rect"], node["window_rect"]
+    print(r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"], node.get("border", ""),
+          node["id"], node.get("name", ""))
 ' "$1"
 }
 
@@ -148,8 +150,10 @@ screenshot() {
     grim "$1" || fail "grim could not take a screenshot"
 }
 
-# differing_pixels A B GEOMETRY — how many pixels of GEOMETRY (WxH+X+Y) differ between A and B.
+# differing_pixels SCREEN PICTURE X Y — how many pixels of PICTURE differ from the screen's at X,Y.
 differing_pixels() {
-    compare -metric AE <(convert "$1" -crop "$3" +repage png:-) \
-        <(convert "$2" -crop "$3" +repage png:-) null: 2>&1 | cut -d' ' -f1 || true
+    local size
+    size=$(identify -format '%wx%h' "$2")
+    convert "$1" -crop "$size+$3+$4" +repage "$WORK/crop.png"
+    compare -metric AE "$WORK/crop.png" "$2" null: 2>&1 | cut -d' ' -f1 || true
 }

@@ -3,6 +3,8 @@
 // meanwhile takes no input; the compositor keeps its picture.
 #include <linux/input-event-codes.h>
 
+#include <utility>
+
 #include "vcl/MessageBoxFace.h"
 #include "vcl/wayland/WaylandClient.h"
 #include "vcl/wayland/WaylandWindowSystem.h"
@@ -61,6 +63,12 @@ void WaylandWindowSystem::RunBox(Toplevel& box, TBitmap& face, const Rect& area)
                 dismissed = button.KeyUp(key);
         }
         if (dismissed) return;
+        if (std::exchange(boxInput_.mainWindowPressed, false)) {
+            // A click on the window while the box is up brings the box forward, as a modal box
+            // stays before its window elsewhere.
+            std::string token = ActivationToken(window_->surface);
+            if (!token.empty()) xdg_activation_v1_activate(activation_, token.c_str(), box.surface);
+        }
         if (button.Repaint(face)) Paint(box, face, area);
         if (events_.Take()) break;  // an end request: the box goes, the main loop closes
         Sleep(-1);

@@ -33,13 +33,13 @@ const xdg_activation_token_v1_listener kToken = {
 
 // The compositor's token for the click that asked for the start: it lets the program's first
 // window take the focus from ours. Empty where the compositor has no activation protocol.
-std::string WaylandWindowSystem::ActivationToken() {
+std::string WaylandWindowSystem::ActivationToken(wl_surface* surface) {
     if (!activation_) return {};
     std::string text;
     xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
     xdg_activation_token_v1_add_listener(token, &kToken, &text);
     if (seat_ && pressSerial_) xdg_activation_token_v1_set_serial(token, pressSerial_, seat_);
-    if (window_) xdg_activation_token_v1_set_surface(token, window_->surface);
+    if (surface) xdg_activation_token_v1_set_surface(token, surface);
     xdg_activation_token_v1_set_app_id(token, appId_.c_str());
     xdg_activation_token_v1_commit(token);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTokenWaitMs);
@@ -57,7 +57,7 @@ unsigned WaylandWindowSystem::StartProgram(const std::string& commandLine,
                                            unsigned /*showCommand*/) {
     // The pending look is on its way before the start, even if no frame was asked for yet.
     PaintNow();
-    std::string token = ActivationToken();
+    std::string token = ActivationToken(window_ ? window_->surface : nullptr);
     bool heldFocus = window_ && (window_->activated || keyboardOn_ == window_->surface);
     // Watched before the program exists, so that its window cannot be missed.
     focusLost_ = false;

@@ -537,6 +537,8 @@ void WaylandWindowSystem::OnPointerButton(std::uint32_t serial, std::uint32_t co
                      pointerAt_.x, pointerAt_.y, button);
     if (box_ && pointerOn_ == box_->surface)
         boxInput_.pointer.push_back(event);
+    else if (box_ && pressed)
+        boxInput_.mainWindowPressed = true;
     else if (window_ && pointerOn_ == window_->surface)
         Queue(event);
 }

@@ -132,7 +132,8 @@ private:
     Buffer* FreeBuffer(Toplevel& window, int width, int height);
     void ShowCursor();
 
-    std::string ActivationToken();
+    // The compositor's token for the last press, on the surface it was made on.
+    std::string ActivationToken(wl_surface* surface);
     void WaitForStartedProgram(pid_t session, bool heldFocus);
     void RunBox(Toplevel& box, TBitmap& face, const Rect& button);
 
@@ -169,6 +170,7 @@ private:
     struct BoxInput {
         std::deque<WindowEvent> pointer;  // ButtonDown/Up and MouseMove on the box
         std::deque<std::pair<unsigned, bool>> keys;
+        bool mainWindowPressed = false;  // the box is to come forward again
     } boxInput_;
 
     wl_surface* keyboardOn_ = nullptr;
