@@ -10,6 +10,8 @@
 #   BENCH_LOAD          busy loops kept running beside the timed starts (default 0: quiet)
 #   BENCH_BUILD         build folder (default build/bench)
 set -euo pipefail
+# The X11 launcher is measured here, even when run inside a Wayland session.
+unset WAYLAND_DISPLAY
 cd "$(dirname "$0")/.."
 runs=${1:-15}
 idle_seconds=${BENCH_IDLE_SECONDS:-5}

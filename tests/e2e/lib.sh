@@ -8,6 +8,8 @@ AUTORUN=$(realpath "${1:?usage: $0 AUTORUN [XCLOSE [X11_PROBE]]}")
 XCLOSE=${2:-}
 PROBE=${3:-}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/autorun-e2e.XXXXXX")
+# The launcher under test is the X11 one, even when the tests run inside a Wayland session.
+unset WAYLAND_DISPLAY
 XVFB_PID=""
 WM_PID=""
 APP_PID=""
