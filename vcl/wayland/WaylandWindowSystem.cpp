@@ -212,16 +212,16 @@ WaylandWindowSystem::WaylandWindowSystem() {
     if (!display_)
         throw EOutOfResources("cannot open Wayland display \"" + DisplayName() +
                               "\": " + std::strerror(errno));
-    // The connection must not be inherited by the programs we start (libwayland opens it so).
+    // (libwayland opens its socket close-on-exec: the programs we start do not inherit it.)
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistry, this);
-    // The globals, then what binding them told (the pixel formats, the outputs' modes).
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0)
+    // One wait for the globals. What binding them tells (the pixel formats, the outputs) comes
+    // with the window's first configure: no second wait.
+    if (wl_display_roundtrip(display_) < 0)
         throw EOutOfResources("Wayland display \"" + DisplayName() + "\" broke the connection");
     std::string missing = !compositor_ ? "wl_compositor"
                           : !wmBase_   ? "xdg_wm_base (xdg-shell)"
                           : !shm_      ? "wl_shm"
-                          : !hasXrgb   ? "wl_shm in XRGB8888"
                                        : "";
     if (!missing.empty())
         throw EOutOfResources("Wayland display \"" + DisplayName() + "\" lacks " + missing +
@@ -396,6 +396,10 @@ void WaylandWindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
         xdg_toplevel_set_maximized(window_->toplevel);
     }
     WaitConfigured(*window_);
+    // Every renderer takes XRGB8888, the protocol says; one that does not is said so clearly.
+    if (!hasXrgb)
+        throw EOutOfResources("Wayland display \"" + DisplayName() +
+                              "\" lacks wl_shm in XRGB8888, which the launcher needs");
     if (command == ShowCommand::Minimized) xdg_toplevel_set_minimized(window_->toplevel);
 }
 
