@@ -140,7 +140,7 @@ def built_component(path):
         notice = folder / "notice"
         if (notice / "source").is_file() and (notice / "copyright").is_file():
             name, _, version = (notice / "source").read_text(encoding="utf-8").strip().partition(" ")
-            return Component(name, version, f"built from Debian's source package {name}",
+            return Component(name, version, f"Debian's source package {name}, built for the launcher",
                              [(notice / "copyright").read_text(encoding="utf-8")])
     return None
 
