@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes an install medium in one command: both launchers built with the packager's artwork,
-# the medium's tree (launchers, autorun.inf, icon, the installer as system/) and its disc image.
+# the medium's tree (launchers, autorun.inf, icon, licence and third-party notices, the installer
+# as system/) and its disc image.
 # Nothing is left at an output path unless it is complete. The builds are kept in build/medium
 # (AUTORUN_MEDIUM_BUILD elsewhere) so that the next run rebuilds only what changed.
 set -euo pipefail
@@ -324,6 +325,16 @@ fi
 # launcher itself, started with the medium's root as its working directory.
 strip -o "$stage/autorun" "$build/linux/autorun"
 cp "$resources/autorun.ico" "$stage/autorun.ico"
+# Anyone may ship it: the project's licence, and one notices file for both launchers, since a
+# medium holds both and each licence in it (libjpeg-turbo's, the Song face's) is then there once.
+# It is made from what the two links took, and checked against them before it goes on.
+cp LICENSE "$stage/LICENSE"
+launchers=("$build/windows/i686/autorun.exe" "$build/linux/autorun")
+python3 tools/notices.py --fonts "$resources/fonts" -o "$stage/THIRD-PARTY-NOTICES.txt" \
+  "${launchers[@]}" 2>>"$log" || die "the third-party notices could not be written; see $log"
+python3 tools/notices.py --fonts "$resources/fonts" --check "$stage/THIRD-PARTY-NOTICES.txt" \
+  "${launchers[@]}" >"$build/notices.log" ||
+  die "the third-party notices leave out what a launcher carries: $(head -n 1 "$build/notices.log")"
 autorun_inf >"$stage/autorun.inf"
 cp -R "$installer" "$stage/system"
 chmod -R u+rwX,go+rX,go-w "$stage"

@@ -66,6 +66,8 @@ add_dependencies(launcher check_resources)
 add_executable(autorun WIN32 autorun.cpp)
 target_link_libraries(autorun PRIVATE launcher)
 target_link_options(autorun PRIVATE -s)
+include(${PROJECT_SOURCE_DIR}/cmake/Notices.cmake)
+autorun_notices(autorun)
 
 if(AUTORUN_TESTS)
   add_subdirectory(tests/windows)

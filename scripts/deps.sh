@@ -5,9 +5,10 @@ set -euo pipefail
 
 declare -A needs=(
   # Compilers, the window systems (X11; Wayland's headers and protocol files, its library being
-  # loaded at run time), pictures and text; libpng only for the render tool. No font: the
-  # launcher carries its own faces (resources/fonts/).
-  [build]="g++ cmake make pkg-config libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  # loaded at run time), pictures and text; libpng only for the render tool; python3 writes the
+  # third-party notices (tools/notices.py). No font: the launcher carries its own faces
+  # (resources/fonts/).
+  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager

@@ -79,5 +79,10 @@ mkdir -p "$prefix/lib" "$prefix/include"
 cp "$prefix/build/libjpeg.a" "$prefix/lib/"
 cp "$sources/tree/jpeglib.h" "$sources/tree/jmorecfg.h" "$sources/tree/jerror.h" \
   "$prefix/build/jconfig.h" "$prefix/include/"
+# What it was built from, for the launcher's third-party notices (tools/notices.py): the
+# source package's name and version, and its copyright file.
+mkdir -p "$prefix/notice"
+echo "libjpeg-turbo $(sed -n 's/^Version: //p' "$sources"/*.dsc | head -n 1)" >"$prefix/notice/source"
+cp "$sources/tree/debian/copyright" "$prefix/notice/copyright"
 rm -rf "$prefix/build"
 echo "$version $recipe" >"$prefix/stamp"

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Every relative link and #anchor in README.md and docs/*.md must lead somewhere, so a moved
-page or a reworded heading cannot leave a reader at a dead end.
+page or a reworded heading cannot leave a reader at a dead end. So must every file of the tree
+the pages name in code (`vcl/Forms.cpp`, `bench/run.sh 15`), and every function a table row
+names beside its file (| `vcl/Forms.cpp` | `TApplication::Run` | ...) must be in that file.
 
 usage: docs_links.py ROOT | --self-test   (the fixture tests/docs_links/: exactly its lines
        marked <!-- broken --> must be reported)
@@ -18,6 +20,9 @@ INLINE_CODE = re.compile(r"(`+)(.+?)\1")
 LINK = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*<?([^)\s>]*)>?(?:\s+\"[^\"]*\")?\s*\)")
 DEFINITION = re.compile(r"^\s{0,3}\[[^\]]+\]:\s*<?([^\s>]+)")
 ABSOLUTE = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")  # https://, mailto: ...
+IDENTIFIER = re.compile(r"^[A-Za-z_~][A-Za-z0-9_]*(::[A-Za-z_~][A-Za-z0-9_]*)*$")
+# Not a file of the tree but a pattern or a placeholder: docs/*.md, fuzz/regressions/<target>/
+PATTERN = re.compile(r"[<>*?{}$…]|\.\.\.")
 
 
 def pages(root):
@@ -76,8 +81,61 @@ def why_broken(page, target):
     return None
 
 
+def tree_paths(root, line):
+    """The words in the line's code that name a file or folder of the tree: those that begin
+    with one of its top-level entries (build folders, made by the scripts, aside)."""
+    top = {p.name for p in root.iterdir() if not p.name.startswith(".git") and p.name != "build"}
+    for code in INLINE_CODE.finditer(line):
+        for word in code.group(2).split():
+            word = word.strip("\"'(),;")
+            first = word.split("/")[0]
+            if first in top and (word == first or "/" in word) and not PATTERN.search(word):
+                if "." in first or "/" in word:
+                    yield word
+
+
+def cells(line):
+    return [c.strip() for c in line.strip().strip("|").split("|")] if line.lstrip().startswith("|") else []
+
+
+def named_functions(header, line):
+    """(file, [functions]) of a row of a table headed | file | function |, whose first cell is
+    one file and whose second names functions in code; None for any other line."""
+    row = cells(line)
+    if header[:2] != ["file", "function"] or len(row) < 2:
+        return None
+    file = re.fullmatch(r"`([^`\s]+)`", row[0])
+    names = [m.group(2) for m in INLINE_CODE.finditer(row[1])]
+    if not file or not names or not all(IDENTIFIER.match(n) for n in names):
+        return None
+    return file.group(1), names
+
+
+def code_faults(root, page):
+    """(line number, fault) of each file the page names in code that is not there, and each
+    function a table row names beside a file that does not hold it."""
+    header, previous = [], ""
+    for number, line in prose_lines(page):
+        if re.fullmatch(r"\s*\|[\s:|-]+\|\s*", line):
+            header = cells(previous)
+        previous = line
+        for path in tree_paths(root, line):
+            # A unit of the layer may be named without its .h and .cpp.
+            if not any((root / (path + end)).exists() for end in ("", ".h", ".cpp")):
+                yield number, f"names {path}, which is not in the tree"
+        if row := named_functions(header, line):
+            file, names = row
+            if not (root / file).is_file():
+                continue  # said above
+            text = (root / file).read_text(encoding="utf-8", errors="replace")
+            for name in names:
+                if not re.search(r"(?<![A-Za-z0-9_])" + re.escape(name) + r"\b", text):
+                    yield number, f"names {name} in {file}, which does not hold it"
+
+
 def check(root):
-    """Prints each broken link; returns them as (file, line) and how many links were checked."""
+    """Prints each broken link and each file or function named that is not there; returns them
+    as (file, line) and how many links were checked."""
     broken, checked = [], 0
     for page in pages(root):
         name = page.relative_to(root).as_posix()
@@ -88,6 +146,9 @@ def check(root):
             if why := why_broken(page, target):
                 print(f"{name}:{number}: broken link {target} ({why})")
                 broken.append((name, number))
+        for number, fault in code_faults(root, page):
+            print(f"{name}:{number}: {fault}")
+            broken.append((name, number))
     return broken, checked
 
 

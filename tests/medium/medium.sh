@@ -38,7 +38,7 @@ network=$(grep -E 'AF_INET6?' "$WORK/connects" || true)
 [[ -z $network ]] || fail "signing without a time stamp server connected: $network"
 echo "ok: no connection to the network ($(grep -c 'connect(' "$WORK/connects") local ones)"
 expect_eq "$(tail -n 1 "$WORK/said" | sed 's/size: [0-9]* bytes ([0-9.]* MB)/size: …/')" \
-    "files: 7, size: …, label: $label, fits a 700 MB CD" "summary"
+    "files: 9, size: …, label: $label, fits a 700 MB CD" "summary"
 expect_eq "$(stat -c %s "$out/medium.iso")" \
     "$(sed -n 's/.*size: \([0-9]*\) bytes.*/\1/p' "$WORK/said")" "size said is the image's"
 expect_eq "$(grep '^signed: ' "$WORK/said")" "signed: autorun.exe by CN=publisher" "signer said"
@@ -96,7 +96,8 @@ listing() {
 }
 expect_eq "$(listing)" "$(printf '%s\n' "-rw-r--r-- 0:0 '/autorun.ico'" "-rw-r--r-- 0:0 '/autorun.inf'" \
     "-rw-r--r-- 0:0 '/system/docs/a-long-file-name-kept-on-both-systems.txt'" \
-    "-rw-r--r-- 0:0 '/system/setup.exe'" "-rwxr-xr-x 0:0 '/autorun'" "-rwxr-xr-x 0:0 '/autorun.exe'" \
+    "-rw-r--r-- 0:0 '/system/setup.exe'" "-rw-r--r-- 0:0 '/LICENSE'" \
+    "-rw-r--r-- 0:0 '/THIRD-PARTY-NOTICES.txt'" "-rwxr-xr-x 0:0 '/autorun'" "-rwxr-xr-x 0:0 '/autorun.exe'" \
     "-rwxr-xr-x 0:0 '/system/setup'" | sort -k 3)" "Rock Ridge names, modes and owners"
 expect_eq "$(listing -read_fs norock | awk '{ print $3 }' | tr '\n' ' ')" \
     "$(listing | awk '{ print $3 }' | tr '\n' ' ')" "Joliet names"
@@ -124,6 +125,17 @@ expect_eq "$(objdump -f "$medium/autorun.exe" | grep -o 'file format .*')" "file
 cmp -s "$medium/autorun.ico" "$SOURCE/resources/autorun.ico" || fail "the icon is not the launcher's"
 expect_eq "$(find "$medium" -newermt "@$epoch" -o ! -newermt "@$((epoch - 1))" | wc -l)" 0 \
     "files and folders with a time other than the medium's"
+
+# The licence, and notices that name everything either launcher carries of others'.
+cmp -s "$medium/LICENSE" "$SOURCE/LICENSE" || fail "LICENSE on the medium is not the project's"
+python3 "$SOURCE/tools/notices.py" --check "$medium/THIRD-PARTY-NOTICES.txt" \
+    "$AUTORUN_MEDIUM_BUILD/windows/i686/autorun.exe" "$AUTORUN_MEDIUM_BUILD/linux/autorun" ||
+    fail "the medium's notices leave out what a launcher carries"
+for named in "autorun.exe (Windows i686) carries:" "autorun (Linux x86_64) carries:" \
+    "libjpeg-turbo" "Noto Serif CJK SC" "SIL OPEN FONT LICENSE"; do
+    grep -q -F "$named" "$medium/THIRD-PARTY-NOTICES.txt" || fail "the medium's notices do not say '$named'"
+done
+echo "ok: LICENSE and THIRD-PARTY-NOTICES.txt on the medium, naming what both launchers carry"
 
 # The signature on autorun.exe holds against the test's authority, and only for these bytes.
 verify() { osslsigncode verify -CAfile "$keys/ca.pem" -in "$1" >"$WORK/verify.log" 2>&1; }
@@ -201,6 +213,7 @@ xorriso -no_rc -osirrox on -indev "$WORK/again/medium.iso" -extract / "$WORK/aga
 for pair in "unsigned autorun.exe:$AUTORUN_MEDIUM_BUILD/windows/i686/autorun.exe:$again/build/windows/i686/autorun.exe" \
     "signed autorun.exe:$medium/autorun.exe:$WORK/again/tree/autorun.exe" \
     "Linux autorun:$medium/autorun:$WORK/again/tree/autorun" \
+    "notices:$medium/THIRD-PARTY-NOTICES.txt:$WORK/again/tree/THIRD-PARTY-NOTICES.txt" \
     "image:$out/medium.iso:$WORK/again/medium.iso"; do
     IFS=: read -r what first second <<<"$pair"
     cmp "$first" "$second" >&2 || fail "$what: the second build's differs"

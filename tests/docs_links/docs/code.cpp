@@ -1,0 +1,2 @@
+// A stand-in source file, for the functions named beside it.
+void Page::Draw() {}
