@@ -29,6 +29,10 @@ cc -O2 -Wall -Wextra -Wpedantic -Werror -Ibench -I"$bin" \
 
 work=$(mktemp -d)
 chmod 755 "$work"
+# sway refuses root: as root, it (and, for XWayland's sake, which lets only its own user in, the
+# cold starts) run as nobody.
+as_sway_user=()
+[[ $(id -u) -eq 0 ]] && as_sway_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 sway_pid=""
 stop_sway() {
     [[ -n $sway_pid ]] || return 0
@@ -48,7 +52,7 @@ start_sway() {
     local run=()
     if [[ $(id -u) -eq 0 ]]; then
         chown nobody "$XDG_RUNTIME_DIR"
-        run=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+        run=("${as_sway_user[@]}")
     fi
     HOME=$XDG_RUNTIME_DIR WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${run[@]}" sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
@@ -114,7 +118,7 @@ for run in $(seq "$runs"); do
         start_sway enable
         x_display=$(cat "$XDG_RUNTIME_DIR/display")
         /usr/bin/python3 bench/wayland_measure.py 1 0 \
-            "$path=env DISPLAY=$x_display AUTORUN_WINDOW_SYSTEM=$path $work/medium/autorun" |
+            "$path=${as_sway_user[*]} env DISPLAY=$x_display AUTORUN_WINDOW_SYSTEM=$path $work/medium/autorun" |
             tail -n 1 >>"$cold"
     done
 done

@@ -319,7 +319,7 @@ bool WaylandWindowSystem::Sleep(int timeoutMs, int extra) {
     } else {
         wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) LostCompositor();
+    DispatchPending();
     return extra >= 0 && ready > 0 && fds[2].revents;
 }
 
@@ -381,10 +381,13 @@ void WaylandWindowSystem::CreateWindow(const WindowSettings& settings) {
 void WaylandWindowSystem::WaitConfigured(Toplevel& window) {
     wl_surface_commit(window.surface);
     while (!window.configured) Sleep(-1);
+    CheckPixelFormat();
 }
 
 // The compositor places the window; only its size is the program's. A maximised start asks the
-// compositor for it and takes the size it offers.
+// compositor for it and takes the size it offers. The first look is painted (its picture
+// decoded) while the compositor answers the window's first commit, and goes to it once the
+// window is configured.
 void WaylandWindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     if (!window_) return;
     window_->width = bounds.w;
@@ -395,12 +398,18 @@ void WaylandWindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
         xdg_toplevel_set_max_size(window_->toplevel, 0, 0);
         xdg_toplevel_set_maximized(window_->toplevel);
     }
-    WaitConfigured(*window_);
-    // Every renderer takes XRGB8888, the protocol says; one that does not is said so clearly.
+    if (command == ShowCommand::Minimized) xdg_toplevel_set_minimized(window_->toplevel);
+    wl_surface_commit(window_->surface);
+    Flush();
+    Queue(MakeEvent(WindowEvent::Kind::Expose, {0, 0, bounds.w, bounds.h}));
+}
+
+// Every renderer takes XRGB8888, the protocol says; one that does not is said so clearly. The
+// formats come with the first configure.
+void WaylandWindowSystem::CheckPixelFormat() {
     if (!hasXrgb)
         throw EOutOfResources("Wayland display \"" + DisplayName() +
                               "\" lacks wl_shm in XRGB8888, which the launcher needs");
-    if (command == ShowCommand::Minimized) xdg_toplevel_set_minimized(window_->toplevel);
 }
 
 void WaylandWindowSystem::OnConfigured(Toplevel& window, std::uint32_t serial) {
@@ -409,6 +418,8 @@ void WaylandWindowSystem::OnConfigured(Toplevel& window, std::uint32_t serial) {
     window.activated = window.activatedNext;
     bool first = !window.configured;
     window.configured = true;
+    // The acknowledgement takes effect with the next commit: a paint, or a bare one.
+    window.ackToCommit = !first;
     if (&window != window_.get()) return;
     if (watchingFocus_ && wasActivated && !window.activated) focusLost_ = true;
     bool resized = !fixedSize_ && window.offeredWidth > 0 && window.offeredHeight > 0 &&
@@ -418,10 +429,17 @@ void WaylandWindowSystem::OnConfigured(Toplevel& window, std::uint32_t serial) {
         window.height = window.offeredHeight;
         Queue(MakeEvent(WindowEvent::Kind::Resize, {0, 0, window.width, window.height}));
     }
-    if (first) {
-        Queue(MakeEvent(WindowEvent::Kind::Expose, {0, 0, window.width, window.height}));
-    } else if (!resized && window.unpainted.Empty()) {
-        wl_surface_commit(window.surface);  // the acknowledgement takes effect with a commit
+}
+
+// What the listeners marked, done outside them: a commit may fail, and no failure may unwind
+// through the library's C code.
+void WaylandWindowSystem::PaintDue(Toplevel& window) {
+    if (!window.configured || window.frameCallback) return;
+    if (!window.unpainted.Empty()) {
+        Commit(window);
+    } else if (window.ackToCommit) {
+        window.ackToCommit = false;
+        wl_surface_commit(window.surface);
     }
 }
 
@@ -470,7 +488,7 @@ void WaylandWindowSystem::Present(const TBitmap& frame, const Rect& area) {
 void WaylandWindowSystem::Paint(Toplevel& window, const TBitmap& source, const Rect& area) {
     window.source = &source;
     window.unpainted = Union(window.unpainted, area);
-    if (!window.frameCallback) Commit(window);
+    if (window.configured && !window.frameCallback) Commit(window);
 }
 
 // The whole of what is unpainted in one commit. The bitmap's pixels are the buffer's
@@ -498,13 +516,13 @@ void WaylandWindowSystem::Commit(Toplevel& window) {
     window.frameCallback = wl_surface_frame(window.surface);
     wl_callback_add_listener(window.frameCallback, &kFrameDone, &window);
     wl_surface_commit(window.surface);
+    window.ackToCommit = false;
     buffer->busy = true;
     Flush();
 }
 
 void WaylandWindowSystem::OnFrameDone(Toplevel& window) {
     if (window.frameCallback) wl_callback_destroy(std::exchange(window.frameCallback, nullptr));
-    Commit(window);
 }
 
 // ---- the pointer --------------------------------------------------------------------------
@@ -618,6 +636,14 @@ void WaylandWindowSystem::StopTimer(int id) {
 
 void WaylandWindowSystem::DispatchPending() {
     if (wl_display_dispatch_pending(display_) < 0) LostCompositor();
+    if (window_) {
+        if (window_->configured && !pixelFormatChecked_) {
+            pixelFormatChecked_ = true;
+            CheckPixelFormat();
+        }
+        PaintDue(*window_);
+    }
+    if (box_) PaintDue(*box_);
     if (window_ && window_->closeRequested) {
         window_->closeRequested = false;
         closePending_ = true;

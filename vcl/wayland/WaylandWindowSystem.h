@@ -88,6 +88,7 @@ public:
         bool activated = false;      // the compositor's latest word: it has the keyboard focus
         bool activatedNext = false;  // said with a configure, taken once it is complete
         bool closeRequested = false;
+        bool ackToCommit = false;  // a configure acknowledged, not yet committed
         int width = 0, height = 0;                // its size now
         int offeredWidth = 0, offeredHeight = 0;  // the size the compositor last offered
         ~Toplevel();
@@ -123,6 +124,9 @@ private:
     std::unique_ptr<Toplevel> MakeToplevel(const std::string& title, int width, int height,
                                            bool fixedSize);
     void WaitConfigured(Toplevel& window);
+    void CheckPixelFormat();
+    // A paint or an acknowledgement the listeners left for after the dispatch.
+    void PaintDue(Toplevel& window);
     // Commits what source shows in area: now, or once the frame on its way has been shown.
     void Paint(Toplevel& window, const TBitmap& source, const Rect& area);
     void Commit(Toplevel& window);
@@ -155,6 +159,7 @@ private:
     bool fixedSize_ = true;
     std::deque<WindowEvent> queued_;
     bool closePending_ = false;  // an end request that came while a box or a start was up
+    bool pixelFormatChecked_ = false;
 
     // The pointer: where it is, and the cursor it shows there.
     wl_surface* pointerOn_ = nullptr;
