@@ -85,4 +85,21 @@ int SignalsAndTimers::NextDue() {
     return id;
 }
 
+std::optional<WindowEvent> SignalsAndTimers::NextEvent() {
+    if (Take()) return MakeEvent(WindowEvent::Kind::Close);
+    int due = NextDue();
+    if (due == 0) return std::nullopt;
+    WindowEvent tick = MakeEvent(WindowEvent::Kind::Timer);
+    tick.timer = due;
+    return tick;
+}
+
+std::optional<int> WaitDeadline::Left() const {
+    if (timeoutMs_ < 0) return -1;
+    auto rest =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (rest.count() <= 0) return std::nullopt;
+    return int(rest.count());
+}
+
 }  // namespace vcl

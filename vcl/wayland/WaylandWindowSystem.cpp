@@ -651,8 +651,7 @@ void WaylandWindowSystem::DispatchPending() {
 }
 
 WindowEvent WaylandWindowSystem::WaitEvent(int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    WaitDeadline deadline(timeoutMs);
     for (;;) {
         DispatchPending();
         if (closePending_) {
@@ -664,22 +663,15 @@ WindowEvent WaylandWindowSystem::WaitEvent(int timeoutMs) {
             queued_.pop_front();
             return event;
         }
-        if (events_.Take()) return MakeEvent(WindowEvent::Kind::Close);
-        if (int due = events_.NextDue()) {
-            // What was painted is on its way before the tick: even a frame the compositor has
-            // not asked for yet.
-            PaintNow();
-            WindowEvent tick = MakeEvent(WindowEvent::Kind::Timer);
-            tick.timer = due;
-            return tick;
+        if (auto signalled = events_.NextEvent()) {
+            // What was painted is on its way before a tick: even a frame the compositor has not
+            // asked for yet.
+            if (signalled->kind == WindowEvent::Kind::Timer) PaintNow();
+            return *signalled;
         }
-        int left = -1;
-        if (timeoutMs >= 0) {
-            auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (rest.count() <= 0) return {};
-            left = int(rest.count());
-        }
-        Sleep(left);
+        std::optional<int> left = deadline.Left();
+        if (!left) return {};
+        Sleep(*left);
     }
 }
 

@@ -88,7 +88,7 @@ public:
         bool activated = false;      // the compositor's latest word: it has the keyboard focus
         bool activatedNext = false;  // said with a configure, taken once it is complete
         bool closeRequested = false;
-        bool ackToCommit = false;  // a configure acknowledged, not yet committed
+        bool ackToCommit = false;                 // a configure acknowledged, not yet committed
         int width = 0, height = 0;                // its size now
         int offeredWidth = 0, offeredHeight = 0;  // the size the compositor last offered
         ~Toplevel();

@@ -502,8 +502,7 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
 }
 
 WindowEvent X11WindowSystem::WaitEvent(int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    WaitDeadline deadline(timeoutMs);
     Display* display = display_.get();
     for (;;) {
         if (closePending_) {
@@ -515,19 +514,10 @@ WindowEvent X11WindowSystem::WaitEvent(int timeoutMs) {
             XNextEvent(display, &event);
             if (auto translated = Translate(event)) return *translated;
         }
-        if (TakeSignal()) return MakeEvent(WindowEvent::Kind::Close);
-        if (int due = events_.NextDue()) {
-            WindowEvent tick = MakeEvent(WindowEvent::Kind::Timer);
-            tick.timer = due;
-            return tick;
-        }
-        int left = -1;
-        if (timeoutMs >= 0) {
-            auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (rest.count() <= 0) return {};
-            left = int(rest.count());
-        }
-        Sleep(left);
+        if (auto signalled = events_.NextEvent()) return *signalled;
+        std::optional<int> left = deadline.Left();
+        if (!left) return {};
+        Sleep(*left);
     }
 }
 
