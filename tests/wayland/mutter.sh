@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The launcher as a native Wayland client on GNOME's compositor: mutter, headless, in a D-Bus
+# session of its own with PipeWire, driven as GNOME's remote desktop drives it
+# (tests/wayland/mutter_session.py: the screen through ScreenCast and PipeWire, the pointer
+# through RemoteDesktop). With "centre new windows" on, mutter centres the window where the X11
+# rule puts it; the picture is the one the tree draws; Install gives the pending look, starts the
+# installer once with mutter's activation token, and the launcher goes once the installer's
+# window is up, not before.
+# Arguments: AUTORUN WLPOINTER RENDER_FORM WLINSTALLER
+if [[ -z ${AUTORUN_MUTTER_BUS:-} ]]; then
+    AUTORUN_MUTTER_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
+fi
+source "$(dirname "$0")/lib.sh" "$@"
+WLINSTALLER=$(realpath "$4")
+SESSION_PIDS=()
+trap 'kill "${SESSION_PIDS[@]}" 2>/dev/null || true; cleanup' EXIT
+
+"$RENDER_FORM" "$WORK/ready.png"
+"$RENDER_FORM" --pending "$WORK/pending.png"
+# Everything the session keeps stays in the test's folder; mutter's settings come from a key
+# file there, with new windows centred.
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_STATE_HOME=$WORK/home/.state
+export XDG_DATA_HOME=$WORK/home/.data XDG_RUNTIME_DIR=$WORK/runtime GSETTINGS_BACKEND=keyfile
+mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+printf '[org/gnome/mutter]\ncenter-new-windows=true\n' >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+unset DISPLAY WAYLAND_DISPLAY
+pipewire >"$WORK/pipewire.log" 2>&1 &
+SESSION_PIDS+=($!)
+wireplumber >"$WORK/wireplumber.log" 2>&1 &
+SESSION_PIDS+=($!)
+mutter --headless --wayland --no-x11 --virtual-monitor 1280x1024 --wayland-display=autorun-mutter \
+    >"$WORK/mutter.log" 2>&1 &
+SESSION_PIDS+=($!)
+for _ in $(seq 100); do
+    [[ -S $XDG_RUNTIME_DIR/autorun-mutter ]] &&
+        gdbus introspect --session --dest org.gnome.Mutter.RemoteDesktop \
+            --object-path /org/gnome/Mutter/RemoteDesktop >/dev/null 2>&1 && break
+    sleep 0.1
+done
+[[ -S $XDG_RUNTIME_DIR/autorun-mutter ]] || fail "mutter did not start: $(tail -n 3 "$WORK/mutter.log")"
+export WAYLAND_DISPLAY=autorun-mutter
+echo "ran: $(mutter --version | head -n 1), headless, a virtual monitor of 1280 x 1024"
+
+mkfifo "$WORK/session.in" "$WORK/session.out"
+/usr/bin/python3 "$(dirname "$0")/mutter_session.py" <"$WORK/session.in" >"$WORK/session.out" \
+    2>"$WORK/session.err" &
+SESSION_PIDS+=($!)
+exec 7>"$WORK/session.in" 8<"$WORK/session.out"
+session() {
+    local answer=""
+    echo "$*" >&7
+    read -r -t 20 answer <&8 || fail "the session did not do '$*': $(cat "$WORK/session.err")"
+    [[ $answer == ok ]] || fail "the session could not do '$*': $answer"
+}
+
+make_medium
+log=$WORK/installer.log
+printf '#!/bin/sh\nexec %q %q 2000 8000\n' "$WLINSTALLER" "$log" >"$MEDIUM/system/setup.exe"
+chmod +x "$MEDIUM/system/setup.exe"
+start_app
+# Centred as the X11 rule centres it: 320, 271 on 1280 x 1024.
+for _ in $(seq 30); do
+    session shot "$WORK/screen.ppm"
+    [[ $(differing_pixels "$WORK/screen.ppm" "$WORK/ready.png" 320 271) == 0 ]] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the launcher ended: $(cat "$WORK/app.err")"
+    sleep 0.2
+done
+expect_eq "$(differing_pixels "$WORK/screen.ppm" "$WORK/ready.png" 320 271)" 0 \
+    "pixels at 320,271 differing from the ready look"
+
+# mutter makes the remote pointer at its first move: the window's client learns of it then, and a
+# press sent with that move would reach the window before its client has a pointer to hear it.
+session move 5 5
+sleep 0.3
+session click $((320 + 190)) $((271 + 370))
+sleep 0.5
+session shot "$WORK/pending-screen.ppm"
+expect_eq "$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" 320 271)" 0 \
+    "pixels differing from the pending look, while the installer starts"
+wait_exit 15
+expect_eq "$EXIT_CODE" 0 "exit code after Install"
+expect_eq "$(grep -c '^started=' "$log")" 1 "installer starts"
+token=$(sed -n 's/^token=//p' "$log")
+[[ -n $token ]] || fail "the installer got no XDG_ACTIVATION_TOKEN"
+echo "ok: the installer got an activation token: $token"
+for _ in $(seq 100); do grep -q '^launcher_gone=' "$log" && break; sleep 0.1; done
+shown=$(sed -n 's/^shown=//p' "$log")
+gone=$(sed -n 's/^launcher_gone=//p' "$log")
+[[ -n $shown && $gone != never ]] || fail "the installer's window did not come, or the launcher stayed: $(cat "$log")"
+((gone >= shown)) || fail "the launcher ended $((shown - gone)) ms before the installer's window was up"
+echo "ok: the launcher ended after the installer's window was up"
