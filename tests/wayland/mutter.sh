@@ -13,7 +13,16 @@ fi
 source "$(dirname "$0")/lib.sh" "$@"
 WLINSTALLER=$(realpath "$4")
 SESSION_PIDS=()
-trap 'kill "${SESSION_PIDS[@]}" 2>/dev/null || true; cleanup' EXIT
+# mutter, asked to end while a remote desktop session is on, may spin instead: it gets 2 s.
+end_session() {
+    kill "${SESSION_PIDS[@]}" 2>/dev/null || true
+    for _ in $(seq 20); do
+        kill -0 "${SESSION_PIDS[@]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "${SESSION_PIDS[@]}" 2>/dev/null || true
+}
+trap 'end_session; cleanup' EXIT
 
 "$RENDER_FORM" "$WORK/ready.png"
 "$RENDER_FORM" --pending "$WORK/pending.png"
