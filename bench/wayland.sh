@@ -116,6 +116,7 @@ echo "program,paint_ms,cpu_ms,peak_kb,wakeups_s,exit" >"$cold"
 for run in $(seq "$runs"); do
     for path in wayland x11; do
         start_sway enable
+        sleep 0.5  # both paths start on a compositor that has settled
         x_display=$(cat "$XDG_RUNTIME_DIR/display")
         /usr/bin/python3 bench/wayland_measure.py 1 0 \
             "$path=${as_sway_user[*]} env DISPLAY=$x_display AUTORUN_WINDOW_SYSTEM=$path $work/medium/autorun" |
