@@ -104,6 +104,24 @@ TEST_F(ActionsTest, ThePendingLookIsOnTheScreenWhenTheInstallerStarts) {
     EXPECT_GT(red, 5);
 }
 
+// The pressed button and the whole notice reach the window system in one update: a compositor
+// shows each update as it comes, so a second one for the notice (whose label sizes itself to its
+// text as it is first painted) could reach the screen a frame later.
+TEST_F(ActionsTest, ThePendingLookGoesToTheWindowSystemAsOneUpdate) {
+    ws->presents.clear();
+    ClickAt(kInstall);
+    ASSERT_EQ(ws->presents.size(), 1u);
+    const Rect& update = ws->presents[0];
+    for (const TControl* shown : {static_cast<const TControl*>(Form1->Image4),
+                                  static_cast<const TControl*>(Form1->Label1)}) {
+        const Rect& r = shown->BoundsRect();
+        EXPECT_EQ(Union(update, r), update)
+            << shown->Name() << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h
+            << " outside the update at " << update.x << "," << update.y << " " << update.w << "x"
+            << update.h;
+    }
+}
+
 TEST_F(ActionsTest, RepeatedClicksOnInstallStartOnce) {
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
@@ -258,7 +259,9 @@ void TApplication::ShowMainForm() {
 }
 
 // Every pending repaint is painted and handed to the window system before the loop waits, so
-// nothing (a timer tick least of all) is delivered while an older look is on the screen.
+// nothing (a timer tick least of all) is delivered while an older look is on the screen. What
+// painting asks for on its way (a label sizing itself to its text) is painted too before any of
+// it goes: one look, one update, never the pressed button a frame before the whole notice.
 void TApplication::PaintAndPresent() {
     if (painting_) return;
     struct Painting {
@@ -266,14 +269,26 @@ void TApplication::PaintAndPresent() {
         ~Painting() { flag = false; }
         bool& flag;
     } painting(painting_);
+    Rect painted;
     while (mainForm_ && mainForm_->NeedsPaint()) {
         try {
-            Rect area = mainForm_->PaintInvalid();
-            if (area.Empty()) continue;
-            Platform().Present(mainForm_->Frame(), area);
+            painted = Union(painted, mainForm_->PaintInvalid());
         } catch (const Exception& e) {
+            // Behind the report the window shows what was painted before the failure.
+            Present(painted);
             ShowException(e);
         }
+    }
+    Present(painted);
+}
+
+void TApplication::Present(Rect& painted) {
+    if (painted.Empty() || !mainForm_) return;
+    Rect area = std::exchange(painted, {});
+    try {
+        Platform().Present(mainForm_->Frame(), area);
+    } catch (const Exception& e) {
+        ShowException(e);
     }
 }
 

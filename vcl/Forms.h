@@ -120,6 +120,8 @@ public:
 private:
     void AdoptForm(std::unique_ptr<TForm> form, const TPublished& published);
     void PaintAndPresent();
+    // Hands painted to the window system and empties it.
+    void Present(Rect& painted);
     void Dispatch(const WindowEvent& event);
     void HandleMouse(const WindowEvent& event);
 

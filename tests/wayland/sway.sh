@@ -31,8 +31,12 @@ screenshot "$WORK/screen.png"
 expect_eq "$(differing_pixels "$WORK/screen.png" "$WORK/ready.png" "$x" "$y")" 0 \
     "pixels differing from the ready look"
 
-# Install, clicked twice: the pending look, one start, the launcher gone after the installer's
-# window is up.
+# Install, clicked twice: the pending look (in one commit), one start, the launcher gone after the
+# installer's window is up. This start's protocol is logged (WAYLAND_DEBUG) for the commits.
+kill -TERM "$APP_PID"
+wait_exit 5
+start_app WAYLAND_DEBUG=1
+wait_window
 pointer click $((x + 190)) $((y + 370))
 pointer click $((x + 190)) $((y + 370))
 pointer move 5 5  # the pointer (which sway draws into the screen) off the window
@@ -41,6 +45,8 @@ screenshot "$WORK/pending-screen.png"
 expect_eq "$(differing_pixels "$WORK/pending-screen.png" "$WORK/pending.png" "$x" "$y")" 0 \
     "pixels differing from the pending look, while the installer starts"
 wait_exit 15
+mv "$WORK/app.err" "$WORK/protocol.log"
+/usr/bin/python3 "$(dirname "$0")/protocol_check.py" "$WORK/protocol.log" || fail "the launcher's commits broke a rule"
 expect_eq "$EXIT_CODE" 0 "exit code after Install"
 expect_eq "$(grep -c '^started=' "$log")" 1 "installer starts"
 token=$(sed -n 's/^token=//p' "$log")

@@ -70,6 +70,7 @@ void OffscreenWindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) 
 }
 
 void OffscreenWindowSystem::Present(const TBitmap& frame, const Rect& area) {
+    presents.push_back(area);
     if (screen_.Width() != frame.Width() || screen_.Height() != frame.Height())
         screen_.SetSize(frame.Width(), frame.Height());
     TCanvas canvas(screen_);

@@ -53,6 +53,7 @@ public:
     };
     std::vector<Box> messageBoxes;
     std::vector<StartCall> starts;
+    std::vector<Rect> presents;  // each area handed over, in order
 
     // ---- the interface ----
     Rect PrimaryMonitor() override { return monitor_; }
