@@ -401,6 +401,8 @@ void WaylandWindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     if (command == ShowCommand::Minimized) xdg_toplevel_set_minimized(window_->toplevel);
     wl_surface_commit(window_->surface);
     Flush();
+    // The first buffer's pages are had now, while the compositor answers, not after.
+    FreeBuffer(*window_, bounds.w, bounds.h);
     Queue(MakeEvent(WindowEvent::Kind::Expose, {0, 0, bounds.w, bounds.h}));
 }
 
