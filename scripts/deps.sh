@@ -85,6 +85,11 @@ for pkg in "${missing[@]}"; do
   [[ $arch == "$pkg" ]] && continue
   dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
 done
+if [[ ${missing[*]} == *:i386* ]]; then
+  echo "deps.sh: where this kernel runs no 32-bit programs, the setup of i386 packages that run one" \
+    "(glib's module cache) prints 'Exec format error': harmless, the Windows tests then run 32-bit" \
+    "Wine under QEMU's emulator (docs/windows.md)" >&2
+fi
 echo "deps.sh: step 1 of 2: apt-get update (the package lists)" >&2
 apt-get update
 echo "deps.sh: step 2 of 2: apt-get install (${#missing[@]} packages and what they need)" >&2
