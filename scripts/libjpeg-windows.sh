@@ -44,14 +44,15 @@ if [[ ! -f $sources/version ]]; then
     apt-get update -qq
   fi
   rm -rf "$sources" && mkdir -p "$sources"
-  if (cd "$sources" && apt-get source -qq -o APT::Sandbox::User=root libjpeg-turbo >/dev/null); then
+  if (cd "$sources" && apt-get source -qq -o APT::Sandbox::User=root libjpeg-turbo >/dev/null 2>"$sources.log"); then
     echo "== libjpeg-turbo's source: apt-get source"
   else
     # Some mirrors serve a release's source tarballs but not its .dsc files (Debian 13's, here),
     # so apt-get source fails where the tarballs are there: each file the Sources index names
     # is fetched by apt with its checksum checked, and unpacked with Debian's patches applied
     # in the order of their series, as dpkg-source would.
-    echo "== libjpeg-turbo's source: apt-get source failed; the tarballs the Sources index names, checksums checked, Debian's patches applied"
+    echo "== libjpeg-turbo's source: apt-get source failed ($(grep -m1 '^E:' "$sources.log" || echo "no reason given"));" \
+      "the tarballs the Sources index names instead, checksums checked, Debian's patches applied"
     rm -rf "$sources" && mkdir -p "$sources"
     apt-get source --print-uris -qq libjpeg-turbo | tr -d "'" | while read -r uri file _ hash; do
       [[ $file == *.dsc ]] && continue
