@@ -46,6 +46,11 @@ std::vector<std::uint32_t> Reply(const std::vector<Monitor>& monitors) {
     return words;
 }
 
+std::string Text(const Rect& r) {
+    return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
 TEST(PrimaryMonitorOf, IsThePrimaryWhereverItIsListed) {
     const Rect screen{0, 0, 1824, 768};
     const Rect left{0, 0, 800, 600}, right{800, 0, 1024, 768}, narrow{800, 0, 500, 400};
@@ -70,9 +75,7 @@ TEST(PrimaryMonitorOf, IsThePrimaryWhereverItIsListed) {
         const std::vector<std::uint32_t> reply = Reply(c.monitors);
         const auto* monitors =
             reinterpret_cast<const xcb_randr_get_monitors_reply_t*>(reply.data());
-        const Rect chosen = PrimaryMonitorOf(*monitors, screen);
-        EXPECT_EQ(chosen, c.expected) << c.what << ": chose " << chosen.x << "," << chosen.y << " "
-                                      << chosen.w << "x" << chosen.h;
+        EXPECT_EQ(Text(PrimaryMonitorOf(*monitors, screen)), Text(c.expected)) << c.what;
     }
 }
 
