@@ -29,7 +29,9 @@ fi
 for arch in $archs; do
   scripts/libjpeg-windows.sh "$arch"
   echo "== Windows $arch"
-  cmake -S . -B "$build/$arch" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  # The toolchain file is read when the folder is first configured; later runs pass it unused,
+  # which CMake would warn of each time.
+  cmake -S . -B "$build/$arch" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="cmake/$arch-w64-mingw32.cmake" \
     -DAUTORUN_JPEG_PREFIX="$PWD/build/windows/deps/$arch" \
     -DAUTORUN_HOST_RESCOMP="$rescomp" -DAUTORUN_RESOURCES_DIR="$resources" >/dev/null

@@ -27,12 +27,13 @@ for target in "${targets[@]}"; do
 done
 
 scripts/deps.sh build fuzz
+llvm=$(scripts/deps.sh --llvm)
 build=${AUTORUN_FUZZ_BUILD_DIR:-build/fuzz}
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-$llvm CXX=clang++-$llvm cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DAUTORUN_FUZZ=ON -DAUTORUN_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
-if symbolizer=$(command -v llvm-symbolizer-14); then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
+if symbolizer=$(command -v llvm-symbolizer-$llvm); then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
 export UBSAN_OPTIONS=print_stacktrace=1
 
 failed=()

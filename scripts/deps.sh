@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a step needs are installed: installs what is missing when run as
 # root, otherwise names it and stops. Usage: scripts/deps.sh build|test|bench|fuzz|fonts|windows|medium|display ...
+# scripts/deps.sh --llvm prints the LLVM version that the versioned packages below are taken from.
 set -euo pipefail
+
+# LLVM's packages carry their version in their names, and each release offers others (Debian 12
+# 14, Debian 13 19): the one the release's unversioned clang stands for, asked from apt's lists,
+# fetched first where a fresh machine has none yet; or, without lists and root, one installed.
+llvm_version() {
+  local version
+  version=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
+  if [[ -z $version && $(id -u) -eq 0 ]]; then
+    echo "deps.sh: apt-get update (the package lists, to find this release's LLVM)" >&2
+    apt-get update >&2
+    version=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
+  fi
+  [[ -n $version ]] || version=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' 'libunwind-*-dev' 2>/dev/null |
+    sed -n 's/^ii *libunwind-\([0-9][0-9]*\)-dev$/\1/p' | sort -n | tail -n 1)
+  [[ -n $version ]] || { echo "deps.sh: no LLVM version known here: run 'apt-get update' as root once" >&2; exit 1; }
+  echo "$version"
+}
+[[ ${1:-} == --llvm ]] && { llvm_version; exit 0; }
 
 declare -A needs=(
   # Compilers, the window systems (X11; Wayland's headers and protocol files, its library being
   # loaded at run time), pictures and text; libpng only for the render tool; python3 writes the
   # third-party notices (tools/notices.py). No font: the launcher carries its own faces
   # (resources/fonts/).
-  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-14-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-@LLVM@-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager
@@ -24,7 +43,7 @@ declare -A needs=(
   [fonts]="python3-fonttools fonts-noto-cjk fonts-dejavu-core"
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils valgrind strace sway grim"
   # libFuzzer with the sanitizers, and the symbolizer for readable crash reports (fuzz/run.sh).
-  [fuzz]="clang-14 libclang-rt-14-dev llvm-14"
+  [fuzz]="clang-@LLVM@ libclang-rt-@LLVM@-dev llvm-@LLVM@"
   # The Windows build: the mingw-w64 cross compilers (Windows threads, all linked statically),
   # nasm for libjpeg-turbo's SIMD code and dpkg-dev to unpack its Debian source; Wine (32- and
   # 64-bit) on Xvfb to run it, with clicks, screenshots and window properties for the tests and
@@ -46,6 +65,7 @@ for step in "$@"; do
   wanted+=("${list[@]}")
 done
 
+[[ ${wanted[*]} == *@LLVM@* ]] && { llvm=$(llvm_version); wanted=("${wanted[@]//@LLVM@/$llvm}"); }
 # Steps share packages: each is looked at and named once.
 mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
 missing=()
@@ -69,6 +89,11 @@ for pkg in "${missing[@]}"; do
   [[ $arch == "$pkg" ]] && continue
   dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
 done
+if [[ ${missing[*]} == *:i386* ]]; then
+  echo "deps.sh: where this kernel runs no 32-bit programs, the setup of i386 packages that run one" \
+    "(glib's module cache) prints 'Exec format error': harmless, the Windows tests then run 32-bit" \
+    "Wine under QEMU's emulator (docs/windows.md)" >&2
+fi
 echo "deps.sh: step 1 of 2: apt-get update (the package lists)" >&2
 apt-get update
 echo "deps.sh: step 2 of 2: apt-get install (${#missing[@]} packages and what they need)" >&2

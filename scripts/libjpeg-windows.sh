@@ -44,7 +44,34 @@ if [[ ! -f $sources/version ]]; then
     apt-get update -qq
   fi
   rm -rf "$sources" && mkdir -p "$sources"
-  (cd "$sources" && apt-get source -qq -o APT::Sandbox::User=root libjpeg-turbo >/dev/null)
+  if (cd "$sources" && apt-get source -qq -o APT::Sandbox::User=root libjpeg-turbo >/dev/null 2>"$sources.log"); then
+    echo "== libjpeg-turbo's source: apt-get source"
+  else
+    # Some mirrors serve a release's source tarballs but not its .dsc files (Debian 13's, here),
+    # so apt-get source fails where the tarballs are there: each file the Sources index names
+    # is fetched by apt with its checksum checked, and unpacked with Debian's patches applied
+    # in the order of their series, as dpkg-source would.
+    echo "== libjpeg-turbo's source: apt-get source failed ($(grep -m1 '^E:' "$sources.log" || echo "no reason given"));" \
+      "the tarballs the Sources index names instead, checksums checked, Debian's patches applied"
+    rm -rf "$sources" && mkdir -p "$sources"
+    apt-get source --print-uris -qq libjpeg-turbo | tr -d "'" | while read -r uri file _ hash; do
+      [[ $file == *.dsc ]] && continue
+      /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file "$uri" "$sources/$file" "$hash" >/dev/null
+    done
+    orig=$(find "$sources" -maxdepth 1 -name 'libjpeg-turbo_*.orig.tar.*' | head -n1)
+    debian=$(find "$sources" -maxdepth 1 -name 'libjpeg-turbo_*.debian.tar.*' | head -n1)
+    [[ -n $orig && -n $debian ]] || { echo "libjpeg-windows.sh: the Sources index gave no tarballs" >&2; exit 1; }
+    upstream=$(basename "$orig" | sed 's/^libjpeg-turbo_\(.*\)\.orig\.tar\..*/\1/')
+    tree=$sources/libjpeg-turbo-$upstream
+    mkdir -p "$tree"
+    tar -xf "$orig" -C "$tree" --strip-components=1
+    tar -xf "$debian" -C "$tree"
+    if [[ -f $tree/debian/patches/series ]]; then
+      sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$tree/debian/patches/series" | while read -r name _; do
+        patch -s -p1 -d "$tree" <"$tree/debian/patches/$name"
+      done
+    fi
+  fi
   dir=$(find "$sources" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
   [[ -n $dir ]] || { echo "libjpeg-windows.sh: apt-get source gave no libjpeg-turbo" >&2; exit 1; }
   ln -sfn "$(basename "$dir")" "$sources/tree"

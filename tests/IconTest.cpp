@@ -49,7 +49,8 @@ struct Picture {
 };
 
 // The entry as a classic bitmap: header with doubled height, palette, colour rows bottom-up,
-// mask rows bottom-up, every row padded to 32 bits.
+// mask rows bottom-up, every row padded to 32 bits. The rows are written in place, in the one
+// vector that holds the entry.
 Bytes BitmapEntry(const Picture& p) {
     Bytes out;
     for (std::uint32_t v : {40u, std::uint32_t(p.width), std::uint32_t(p.height * 2)})
@@ -58,28 +59,28 @@ Bytes BitmapEntry(const Picture& p) {
     Put16(out, std::uint32_t(p.bits));
     for (std::uint32_t v : {0u, 0u, 0u, 0u, std::uint32_t(p.palette.size()), 0u}) Put32(out, v);
     for (std::uint32_t c : p.palette) Put32(out, c);  // blue, green, red, 0 in file order
+    const std::size_t height = std::size_t(p.height);
     const std::size_t stride = (std::size_t(p.width) * p.bits + 31) / 32 * 4;
-    for (int y = p.height - 1; y >= 0; --y) {
-        Bytes row(stride, 0);
+    const std::size_t maskStride = (std::size_t(p.width) + 31) / 32 * 4;
+    const std::size_t colours = out.size(), mask = colours + stride * height;
+    out.resize(mask + maskStride * height, 0);
+    for (std::size_t row = 0; row < height; ++row) {
+        const std::size_t y = height - 1 - row;
         for (int x = 0; x < p.width; ++x) {
-            const std::uint32_t v = p.pixels[std::size_t(y * p.width + x)];
+            const std::size_t at = y * std::size_t(p.width) + std::size_t(x);
+            const std::uint32_t v = p.pixels[at];
             if (p.bits >= 24) {
                 for (int c = 0; c < p.bits / 8; ++c)
-                    row[std::size_t(x * p.bits / 8 + c)] = std::uint8_t(v >> (8 * c));
+                    out[colours + row * stride + std::size_t(x * p.bits / 8 + c)] =
+                        std::uint8_t(v >> (8 * c));
             } else {
                 const int bit = x * p.bits;
-                row[std::size_t(bit / 8)] |= std::uint8_t(v << (8 - p.bits - bit % 8));
+                out[colours + row * stride + std::size_t(bit / 8)] |=
+                    std::uint8_t(v << (8 - p.bits - bit % 8));
             }
+            if (!p.masked.empty() && p.masked[at])
+                out[mask + row * maskStride + std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
         }
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    const std::size_t maskStride = (std::size_t(p.width) + 31) / 32 * 4;
-    for (int y = p.height - 1; y >= 0; --y) {
-        Bytes row(maskStride, 0);
-        for (int x = 0; x < p.width; ++x)
-            if (!p.masked.empty() && p.masked[std::size_t(y * p.width + x)])
-                row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
-        out.insert(out.end(), row.begin(), row.end());
     }
     return out;
 }

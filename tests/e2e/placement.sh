@@ -5,8 +5,10 @@
 # the right or on the left of the other; across the whole screen it would stand at X 592.
 source "$(dirname "$0")/lib.sh" "$@"
 
-# Each case: the screen, where the window stands, and the monitors (name,geometry,output ...). Xvfb
-# marks none of them primary; the first defined is the primary one, as Xinerama's first head is.
+# Each case: the screen, where the window stands, and the monitors (name,geometry,output ...).
+# Where none is marked primary the first defined is the primary one, as Xinerama's first head
+# is; a name starting with * marks it (the server then lists it first: tests/MonitorsTest.cpp
+# has the primary further down the list).
 while read -r screen expected monitors; do
     start_x "$screen"
     set_monitors $monitors
@@ -21,4 +23,5 @@ done <<'CASES'
 600x400   639x481-19-40
 1824x768  639x481+992+143  RIGHT,1024/271x768/203+800+0,screen LEFT,800/211x600/158+0+0,none
 1824x768  639x481+80+59    LEFT,800/211x600/158+0+0,screen RIGHT,1024/271x768/203+800+0,none
+1824x768  639x481+992+143  LEFT,800/211x600/158+0+0,screen *RIGHT,1024/271x768/203+800+0,none
 CASES

@@ -4,7 +4,9 @@
 # overtaking the window manager) has its window mapped before the launcher's is unmapped; and,
 # under a window manager with a compositing manager (openbox, xcompmgr), which shows a window
 # only once it is drawn, one that maps its window blank and draws into it 700 ms later has it
-# drawn before the launcher's is unmapped, and the launcher ends soon after. One that never
+# drawn before the launcher's is unmapped, and the launcher ends soon after; so is one whose
+# window is already mapped when the launcher hears of it (a compositing manager alone): the
+# report of the whole window that a watch begun then makes at once is no drawing. One that never
 # draws holds the launcher 1 s after its map, no more. The order is the X server's own, seen by
 # a client watching the screen's top-level windows and their first drawing (tests/tools/xorder.c,
 # beside the stand-in).
@@ -50,8 +52,10 @@ ended() {
     wait "$watcher" 2>/dev/null || true
 }
 
-# compositor — xcompmgr, once it owns the compositing manager's selection (its window is there).
+# compositor — xcompmgr, once it owns the compositing manager's selection (its window is there);
+# one started by an earlier case is kept.
 compositor() {
+    xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && return
     xcompmgr >/dev/null 2>&1 &
     for _ in $(seq 100); do
         xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && return
@@ -60,17 +64,18 @@ compositor() {
     fail "xcompmgr did not start"
 }
 
-# Each case: the window manager (and compositing manager), the stand-in's mode, what it notes
-# once it is up, what of its window must come before the launcher's unmap, and what the stand-in
-# notes that the launcher ends soon after.
+# Each case: the window manager and compositing manager (started for it, and kept for the cases
+# after it), the stand-in's mode, what it notes once it is up, what of its window must come
+# before the launcher's unmap, and what the stand-in notes that the launcher ends soon after.
 cases=(
     "none|notify-map|notify-map|map [0-9]+ installer|notify-map-asked"
+    "xcompmgr|held-draw|held-draw|drawn [0-9]+ installer|drawing-asked"
     "openbox+xcompmgr|blank-draw|blank-draw|drawn [0-9]+ installer|drawing-asked"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r wm mode up before soon_after <<<"$case"
-    [[ $wm == none ]] || start_wm "${wm%+*}"
-    [[ $wm != *+xcompmgr ]] || compositor
+    [[ $wm != openbox* ]] || start_wm openbox
+    [[ $wm != *xcompmgr ]] || compositor
     for click in $(seq 10); do
         what="$mode under $wm, click $click"
         install "$mode" 2000

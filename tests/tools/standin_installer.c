@@ -13,6 +13,9 @@
  *   blank   maps the window without a background, so its map draws nothing, and never draws;
  *   blank-draw  the same, then draws into it 700 ms later, as a toolkit busy before its first
  *           frame: it notes "drawing-asked" and, once the server has it, "drawn";
+ *   held-draw  blank-draw with the window made and mapped while it holds the server, so it is
+ *           mapped before any other client hears of it (as a window manager quick to frame a new
+ *           window can have it): a watch on its drawing begins on a window already mapped;
  *   stay    does nothing at all. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -44,8 +47,9 @@ static void note(const char* log, const char* what) {
 /* Maps the window and returns it once the server says it is mapped; one with a background is
  * drawn into at its first exposure. A blank one has no background: the server paints nothing
  * into it as it is mapped. */
-static Window map_window(Display* display, int with_pid, int blank) {
+static Window map_window(Display* display, int with_pid, int blank, int held) {
     Window root = DefaultRootWindow(display);
+    if (held) XGrabServer(display);
     XSetWindowAttributes none = {.background_pixmap = None};
     Window window = blank ? XCreateWindow(display, root, 50, 50, 300, 200, 0, CopyFromParent,
                                           InputOutput, CopyFromParent, CWBackPixmap, &none)
@@ -57,6 +61,7 @@ static Window map_window(Display* display, int with_pid, int blank) {
                         32, PropModeReplace, (unsigned char*)&pid, 1);
     XSelectInput(display, window, StructureNotifyMask | (blank ? 0 : ExposureMask));
     XMapWindow(display, window);
+    if (held) XUngrabServer(display);
     int mapped = 0, drawn = blank;
     while (!mapped || !drawn) {
         XEvent event;
@@ -100,7 +105,8 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr,
                 "usage: standin_installer LOG "
-                "map|map-nopid|notify|notify-map|blank|blank-draw|stay DELAY_MS [LIFETIME_MS]\n");
+                "map|map-nopid|notify|notify-map|blank|blank-draw|held-draw|stay DELAY_MS "
+                "[LIFETIME_MS]\n");
         return 2;
     }
     const char* log = argv[1];
@@ -119,10 +125,11 @@ int main(int argc, char** argv) {
     snprintf(asked, sizeof asked, "%s-asked", mode);
     note(log, asked);
     if (strcmp(mode, "map") == 0 || strcmp(mode, "map-nopid") == 0) {
-        map_window(display, strcmp(mode, "map") == 0, 0);
-    } else if (strcmp(mode, "blank") == 0 || strcmp(mode, "blank-draw") == 0) {
-        Window window = map_window(display, 1, 1);
-        if (strcmp(mode, "blank-draw") == 0) {
+        map_window(display, strcmp(mode, "map") == 0, 0, 0);
+    } else if (strcmp(mode, "blank") == 0 || strcmp(mode, "blank-draw") == 0 ||
+               strcmp(mode, "held-draw") == 0) {
+        Window window = map_window(display, 1, 1, strcmp(mode, "held-draw") == 0);
+        if (strcmp(mode, "blank") != 0) {
             sleep_ms(700);
             note(log, "drawing-asked");
             GC gc = XCreateGC(display, window, 0, NULL);
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
     } else if (strcmp(mode, "notify-map") == 0) {
         report_started(display);
         sleep_ms(200);
-        map_window(display, 1, 0);
+        map_window(display, 1, 0, 0);
     }
     note(log, mode);
     long left = lifetime - (long)((now_ns() - start) / 1000000);

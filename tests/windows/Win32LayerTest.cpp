@@ -2,6 +2,7 @@
 // a Windows file name, and notice text drawn by GDI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>

@@ -33,10 +33,14 @@ within "$LIMIT" pending_shown || true
 for i in "${!areas[@]}"; do
     expect_eq "${differing[$i]}" 0 "pending look differs from the render in ${areas[$i]}"
 done
-red=$(convert "$WORK/shown.png" -crop 639x22+0+439 +repage -fx 'r>0.8 && g<0.35 && b<0.35' \
-    -format '%[fx:round(mean*w*h)]' info:)
-red_in_label=$(convert "$WORK/shown.png" -crop 152x22+248+439 +repage \
-    -fx 'r>0.8 && g<0.35 && b<0.35' -format '%[fx:round(mean*w*h)]' info:)
+# red_pixels AREA — how many red pixels the screenshot has there (the last line: ImageMagick
+# 7.1's -fx prints a line of its own before it).
+red_pixels() {
+    convert "$WORK/shown.png" -crop "$1" +repage -fx 'r>0.8 && g<0.35 && b<0.35' \
+        -format '%[fx:round(mean*w*h)]' info: | tail -n 1
+}
+red=$(red_pixels 639x22+0+439)
+red_in_label=$(red_pixels 152x22+248+439)
 ((red > 100)) || fail "the notice shows only $red red pixels"
 expect_eq "$red_in_label" "$red" "red notice pixels inside the label (of $red)"
 

@@ -242,6 +242,18 @@ struct ProcessStat {
     pid_t session = -1;
 };
 
+// The next number of /proc/PID/stat after the blanks before it. Read by hand: a newer glibc's
+// headers make sscanf and strtol its C23 versions, which systems older than glibc 2.38 lack.
+bool NextId(const char*& at, pid_t& id) {
+    while (*at == ' ') ++at;
+    if (*at < '0' || *at > '9') return false;
+    long value = 0;
+    for (; *at >= '0' && *at <= '9' && value <= INT_MAX; ++at) value = value * 10 + (*at - '0');
+    if (value > INT_MAX || (*at != ' ' && *at != '\n' && *at != '\0')) return false;
+    id = pid_t(value);
+    return true;
+}
+
 // Read with plain open and read: the C++ streams would bring their locale machinery into the
 // launcher for this alone.
 ProcessStat ReadStat(const char* pid) {
@@ -256,9 +268,12 @@ ProcessStat ReadStat(const char* pid) {
     text[length] = '\0';
     const char* close = std::strrchr(text, ')');
     if (!close) return stat;
-    long parent = 0, group = 0, session = -1;
-    if (std::sscanf(close + 1, " %c %ld %ld %ld", &stat.state, &parent, &group, &session) == 4)
-        stat.session = pid_t(session);
+    const char* at = close + 1;
+    while (*at == ' ') ++at;
+    if (*at == '\0') return stat;
+    stat.state = *at++;
+    pid_t parent, group, session;
+    if (NextId(at, parent) && NextId(at, group) && NextId(at, session)) stat.session = session;
     return stat;
 }
 

@@ -22,6 +22,7 @@
 
 #include "vcl/SysUtils.h"
 #include "vcl/posix/PosixExec.h"
+#include "vcl/x11/Monitors.h"
 
 namespace vcl {
 namespace x11 {
@@ -259,12 +260,7 @@ Rect X11WindowSystem::PrimaryMonitor() {
     std::free(error);
     if (!version || !monitors || version->major_version * 100 + version->minor_version < 105)
         return screen;
-    const xcb_randr_monitor_info_t* chosen = nullptr;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
-         xcb_randr_monitor_info_next(&it))
-        if (!chosen || it.data->primary) chosen = it.data;
-    if (!chosen || chosen->width == 0 || chosen->height == 0) return screen;
-    return {chosen->x, chosen->y, chosen->width, chosen->height};
+    return PrimaryMonitorOf(*monitors, screen);
 }
 
 // ---- windows ------------------------------------------------------------------------------
