@@ -71,7 +71,8 @@ static void toplevel_close(void* data, struct xdg_toplevel* toplevel) {
 static void toplevel_bounds(void* data, struct xdg_toplevel* toplevel, int32_t w, int32_t h) {
     (void)data, (void)toplevel, (void)w, (void)h;
 }
-static void toplevel_capabilities(void* data, struct xdg_toplevel* toplevel, struct wl_array* caps) {
+static void toplevel_capabilities(void* data, struct xdg_toplevel* toplevel,
+                                  struct wl_array* caps) {
     (void)data, (void)toplevel, (void)caps;
 }
 static const struct xdg_toplevel_listener toplevel_listener = {
@@ -121,8 +122,8 @@ int main(void) {
     memcpy(pixels, picture, (size_t)size);
     free(picture);
     struct wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
-    struct wl_buffer* buffer =
-        wl_shm_pool_create_buffer(pool, 0, WINDOW_WIDTH, WINDOW_HEIGHT, stride, WL_SHM_FORMAT_XRGB8888);
+    struct wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, WINDOW_WIDTH, WINDOW_HEIGHT,
+                                                         stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
 

@@ -254,8 +254,10 @@ void WaylandWindowSystem::OnGlobal(wl_registry* registry, std::uint32_t name, co
         shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
         wl_shm_add_listener(shm_, &kShm, this);
     } else if (is == xdg_wm_base_interface.name) {
+        // Version 5 at most, whatever the protocol files say: its events are the ones the
+        // listeners below answer.
         wmBase_ = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version,
-                                    xdg_wm_base_interface.version);
+                                    std::min(5, xdg_wm_base_interface.version));
         xdg_wm_base_add_listener(wmBase_, &kWmBase, this);
     } else if (is == zxdg_decoration_manager_v1_interface.name) {
         decorations_ = Bind<zxdg_decoration_manager_v1>(
