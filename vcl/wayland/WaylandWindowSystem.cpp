@@ -310,8 +310,11 @@ void WaylandWindowSystem::Flush() {
 }
 
 bool WaylandWindowSystem::Sleep(int timeoutMs, int extra) {
-    while (wl_display_prepare_read(display_) != 0)
-        if (wl_display_dispatch_pending(display_) < 0) LostCompositor();
+    // Events read already (by a round trip) are the caller's to look at first: no sleep then.
+    if (wl_display_prepare_read(display_) != 0) {
+        DispatchPending();
+        return false;
+    }
     Flush();
     pollfd fds[] = {
         {wl_display_get_fd(display_), POLLIN, 0}, {events_.Fd(), POLLIN, 0}, {extra, POLLIN, 0}};
