@@ -36,33 +36,38 @@ static void name_of(Display* display, Window window, int framed, int depth, char
     if (children) XFree(children);
 }
 
-/* Each watched window's damage object, and the first request after which its reports are
- * drawing (the one at its creation, of a window already mapped, is not). */
-static struct {
+/* What the watcher knows of each window it has seen, found by the window itself: a window
+ * manager's windows and a test's frames are far fewer than the table holds, and no two share an
+ * entry (one keyed by part of the id lost the name of the launcher's frame now and then). */
+static struct Seen {
     Window window;
-    unsigned long since;
-} watched[256];
+    unsigned long since; /* the first request after which its reports are drawing (the one at
+                          * its creation, of a window already mapped, is not); 0: not watched */
+    char name[64];       /* its name when it was mapped, for its unmap */
+} seen[4096];
+static size_t seen_count;
 
-/* The names of the windows seen mapped, for their unmaps. */
-static struct {
-    Window window;
-    char name[64];
-} mapped[256];
+/* The window's entry, made where there is none (the oldest entry goes when the table is full). */
+static struct Seen* entry(Window window) {
+    for (size_t i = 0; i < seen_count; ++i)
+        if (seen[i].window == window) return &seen[i];
+    size_t at = seen_count < sizeof seen / sizeof seen[0] ? seen_count++ : 0;
+    memset(&seen[at], 0, sizeof seen[at]);
+    seen[at].window = window;
+    return &seen[at];
+}
 
 static void remember(Display* display, Window window, char* name, size_t size) {
-    size_t slot = window % 256;
     name_of(display, window, 1, 0, name, size);
-    mapped[slot].window = window;
-    snprintf(mapped[slot].name, sizeof mapped[slot].name, "%s", name);
+    snprintf(entry(window)->name, sizeof seen[0].name, "%s", name);
 }
 
 /* A line for the record: a map names the window (a frame by its client) and remembers the name
  * for the unmap; a drawing names the window itself. */
 static void say(Display* display, const char* what, Window window) {
     char name[64] = "";
-    size_t slot = window % 256;
-    if (strcmp(what, "unmap") == 0 && mapped[slot].window == window)
-        snprintf(name, sizeof name, "%s", mapped[slot].name);
+    if (strcmp(what, "unmap") == 0)
+        snprintf(name, sizeof name, "%s", entry(window)->name);
     else if (strcmp(what, "map") == 0)
         remember(display, window, name, sizeof name);
     else
@@ -103,14 +108,12 @@ int main(void) {
              * after: nothing is subtracted again. */
             Window window = event.xcreatewindow.window;
             Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
-            watched[window % 256].window = window;
-            watched[window % 256].since = NextRequest(display);
+            entry(window)->since = NextRequest(display);
             XDamageSubtract(display, damage, None, None);
         } else if (event.type == damage_events + XDamageNotify) {
             XDamageNotifyEvent* e = (XDamageNotifyEvent*)&event;
-            if (watched[e->drawable % 256].window == e->drawable &&
-                e->serial >= watched[e->drawable % 256].since)
-                say(display, "drawn", e->drawable);
+            struct Seen* drawn = entry(e->drawable);
+            if (drawn->since != 0 && e->serial >= drawn->since) say(display, "drawn", e->drawable);
         } else if (event.type == MapNotify) {
             say(display, "map", event.xmap.window);
         } else if (event.type == UnmapNotify) {
