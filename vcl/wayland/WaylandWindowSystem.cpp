@@ -108,31 +108,32 @@ int Coordinate(wl_fixed_t value) {
     return wl_fixed_to_int(value);
 }
 
-const wl_pointer_listener kPointer = {
-    .enter =
-        [](void* self, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-           wl_fixed_t y) {
-            static_cast<Self*>(self)->OnPointerEnter(serial, surface, Coordinate(x), Coordinate(y));
-        },
-    .leave = [](void* self, wl_pointer*, std::uint32_t,
-                wl_surface* surface) { static_cast<Self*>(self)->OnPointerLeave(surface); },
-    .motion =
-        [](void* self, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            static_cast<Self*>(self)->OnPointerMotion(Coordinate(x), Coordinate(y));
-        },
-    .button =
-        [](void* self, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
-           std::uint32_t state) {
-            static_cast<Self*>(self)->OnPointerButton(serial, button,
-                                                      state == WL_POINTER_BUTTON_STATE_PRESSED);
-        },
-    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    .frame = [](void*, wl_pointer*) {},
-    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
-    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-};
+// Built field by field: the pointer's listener grows with each release of the library (the
+// events of pointer versions above the one bound, never sent, stay empty).
+const wl_pointer_listener kPointer = [] {
+    wl_pointer_listener listener{};
+    listener.enter = [](void* self, wl_pointer*, std::uint32_t serial, wl_surface* surface,
+                        wl_fixed_t x, wl_fixed_t y) {
+        static_cast<Self*>(self)->OnPointerEnter(serial, surface, Coordinate(x), Coordinate(y));
+    };
+    listener.leave = [](void* self, wl_pointer*, std::uint32_t, wl_surface* surface) {
+        static_cast<Self*>(self)->OnPointerLeave(surface);
+    };
+    listener.motion = [](void* self, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        static_cast<Self*>(self)->OnPointerMotion(Coordinate(x), Coordinate(y));
+    };
+    listener.button = [](void* self, wl_pointer*, std::uint32_t serial, std::uint32_t,
+                         std::uint32_t button, std::uint32_t state) {
+        static_cast<Self*>(self)->OnPointerButton(serial, button,
+                                                  state == WL_POINTER_BUTTON_STATE_PRESSED);
+    };
+    listener.axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {};
+    listener.frame = [](void*, wl_pointer*) {};
+    listener.axis_source = [](void*, wl_pointer*, std::uint32_t) {};
+    listener.axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {};
+    listener.axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {};
+    return listener;
+}();
 
 const wl_keyboard_listener kKeyboard = {
     // The key map is not needed (the box knows its keys by their codes), only closed.
