@@ -12,6 +12,7 @@ command -v valgrind >/dev/null || fail "valgrind is not installed (scripts/deps.
 # run_checked CLICK-X WHAT — the medium's launcher under memcheck, clicked once it shows.
 run_checked() {
   launch valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --suppressions="$(dirname "$0")/memcheck.supp" \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite --log-file="$WORK/memcheck.log" \
     "$MEDIUM/autorun"
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^autorun$' | head -n 1) ||

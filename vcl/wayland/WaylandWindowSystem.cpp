@@ -104,6 +104,15 @@ const wl_seat_listener kSeat = {
     .name = [](void*, wl_seat*, const char*) {},
 };
 
+// XCURSOR_SIZE's pixels; 24, the themes' usual size, when it is unset or not a size. Read by
+// hand: glibc 2.38's headers make the C library's number readers C23 calls older systems lack.
+int CursorSize(const char* text) {
+    int size = 0;
+    for (; text && *text >= '0' && *text <= '9' && size < 1024; ++text)
+        size = size * 10 + (*text - '0');
+    return text && *text == '\0' && size > 0 && size < 1024 ? size : 24;
+}
+
 int Coordinate(wl_fixed_t value) {
     return wl_fixed_to_int(value);
 }
@@ -582,10 +591,8 @@ void WaylandWindowSystem::ShowCursor() {
     if (!cursorsTried_) {
         cursorsTried_ = true;
         if (LoadCursorLibrary()) {
-            const char* size = std::getenv("XCURSOR_SIZE");
-            int pixels = size ? std::atoi(size) : 0;
-            cursorTheme_ =
-                wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels > 0 ? pixels : 24, shm_);
+            int pixels = CursorSize(std::getenv("XCURSOR_SIZE"));
+            cursorTheme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels, shm_);
             if (cursorTheme_) cursorSurface_ = wl_compositor_create_surface(compositor_);
         }
     }
