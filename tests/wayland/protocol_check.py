@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Reads a launcher's WAYLAND_DEBUG log (its stderr) and checks two rules of its painting:
+"""Reads a launcher's WAYLAND_DEBUG log (its stderr; objects named interface@id, or interface#id
+as libwayland 1.22 and later name them) and checks two rules of its painting:
   - the window's pending look goes to the compositor in one commit: between the click's release
     and the installer's start (the activation token asked for), exactly one buffer is attached
     to the window's surface;
@@ -10,12 +11,12 @@ usage: protocol_check.py LOG"""
 import re
 import sys
 
-CREATE_SURFACE = re.compile(r"wl_compositor@\d+\.create_surface\(new id (wl_surface@\d+)\)")
-ATTACH = re.compile(r"-> (wl_surface@\d+)\.attach\((wl_buffer@\d+)")
-RELEASE = re.compile(r"\] (wl_buffer@\d+)\.release\(\)")
-BUTTON_UP = re.compile(r"wl_pointer@\d+\.button\(\d+, \d+, 272, 0\)")
-TOKEN = re.compile(r"-> xdg_activation_v1@\d+\.get_activation_token")
-DESTROYED = re.compile(r"-> (wl_buffer@\d+)\.destroy\(\)")
+CREATE_SURFACE = re.compile(r"wl_compositor[@#]\d+\.create_surface\(new id (wl_surface[@#]\d+)\)")
+ATTACH = re.compile(r"-> (wl_surface[@#]\d+)\.attach\((wl_buffer[@#]\d+)")
+RELEASE = re.compile(r"(wl_buffer[@#]\d+)\.release\(\)")
+BUTTON_UP = re.compile(r"wl_pointer[@#]\d+\.button\(\d+, \d+, 272, 0\)")
+TOKEN = re.compile(r"-> xdg_activation_v1[@#]\d+\.get_activation_token")
+DESTROYED = re.compile(r"-> (wl_buffer[@#]\d+)\.destroy\(\)")
 
 
 def main():
