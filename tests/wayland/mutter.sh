@@ -36,6 +36,8 @@ printf '[org/gnome/mutter]\ncenter-new-windows=true\n' >"$XDG_CONFIG_HOME/glib-2
 unset DISPLAY WAYLAND_DISPLAY
 pipewire >"$WORK/pipewire.log" 2>&1 &
 SESSION_PIDS+=($!)
+# WirePlumber gives up at once where PipeWire does not answer yet: without it no stream is linked.
+for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break; sleep 0.05; done
 wireplumber >"$WORK/wireplumber.log" 2>&1 &
 SESSION_PIDS+=($!)
 mutter --headless --wayland --no-x11 --virtual-monitor 1280x1024 --wayland-display=autorun-mutter \
@@ -68,24 +70,31 @@ log=$WORK/installer.log
 printf '#!/bin/sh\nexec %q %q 2000 8000\n' "$WLINSTALLER" "$log" >"$MEDIUM/system/setup.exe"
 chmod +x "$MEDIUM/system/setup.exe"
 start_app
-# Centred as the X11 rule centres it: 320, 271 on 1280 x 1024.
+# Centred: (1280 - 639) / 2 and (1024 - 481) / 2 leave half a pixel, which mutter 43 drops (320,
+# 271, as the X11 rule does) and mutter 48 rounds up (321, 272).
+at=""
 for _ in $(seq 30); do
     session shot "$WORK/screen.ppm"
-    [[ $(differing_pixels "$WORK/screen.ppm" "$WORK/ready.png" 320 271) == 0 ]] && break
+    for place in "320 271" "321 272"; do
+        # shellcheck disable=SC2086
+        [[ $(differing_pixels "$WORK/screen.ppm" "$WORK/ready.png" $place) == 0 ]] && at=$place
+    done
+    [[ -n $at ]] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "the launcher ended: $(cat "$WORK/app.err")"
     sleep 0.2
 done
-expect_eq "$(differing_pixels "$WORK/screen.ppm" "$WORK/ready.png" 320 271)" 0 \
-    "pixels at 320,271 differing from the ready look"
+[[ -n $at ]] || fail "the ready look is not at 320,271 nor at 321,272: $(differing_pixels "$WORK/screen.ppm" "$WORK/ready.png" 320 271) pixels differ at the first"
+read -r x y <<<"$at"
+echo "ok: the window centred, at $x,$y, pixel for pixel the ready look"
 
 # mutter makes the remote pointer at its first move: the window's client learns of it then, and a
 # press sent with that move would reach the window before its client has a pointer to hear it.
 session move 5 5
 sleep 0.3
-session click $((320 + 190)) $((271 + 370))
+session click $((x + 190)) $((y + 370))
 sleep 0.5
 session shot "$WORK/pending-screen.ppm"
-expect_eq "$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" 320 271)" 0 \
+expect_eq "$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" "$x" "$y")" 0 \
     "pixels differing from the pending look, while the installer starts"
 wait_exit 15
 expect_eq "$EXIT_CODE" 0 "exit code after Install"
