@@ -80,6 +80,20 @@ inline std::size_t Utf8SequenceLength(std::string_view text) {
     return length;
 }
 
+// The decimal number that starts at at, at least one digit and at most limit, read into value
+// with at moved past it; false when there is none or it is larger. Read by hand: glibc 2.38's
+// headers make the C library's number readers C23 calls, which older systems lack.
+inline bool ReadDecimal(const char*& at, long limit, long& value) {
+    if (*at < '0' || *at > '9') return false;
+    long read = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (read > (limit - (*at - '0')) / 10) return false;
+        read = read * 10 + (*at - '0');
+    }
+    value = read;
+    return true;
+}
+
 // Standard streams that the starter left closed are opened on the null device, before anything
 // else opens a file or a connection (where the system hands descriptors out again).
 void OpenClosedStandardStreams();

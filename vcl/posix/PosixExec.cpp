@@ -19,6 +19,8 @@
 #include <cstring>
 #include <memory>
 
+#include "vcl/SysUtils.h"
+
 namespace vcl {
 
 namespace {
@@ -242,14 +244,12 @@ struct ProcessStat {
     pid_t session = -1;
 };
 
-// The next number of /proc/PID/stat after the blanks before it. Read by hand: a newer glibc's
-// headers make sscanf and strtol its C23 versions, which systems older than glibc 2.38 lack.
+// The next number of /proc/PID/stat after the blanks before it.
 bool NextId(const char*& at, pid_t& id) {
     while (*at == ' ') ++at;
-    if (*at < '0' || *at > '9') return false;
     long value = 0;
-    for (; *at >= '0' && *at <= '9' && value <= INT_MAX; ++at) value = value * 10 + (*at - '0');
-    if (value > INT_MAX || (*at != ' ' && *at != '\n' && *at != '\0')) return false;
+    if (!ReadDecimal(at, INT_MAX, value) || (*at != ' ' && *at != '\n' && *at != '\0'))
+        return false;
     id = pid_t(value);
     return true;
 }

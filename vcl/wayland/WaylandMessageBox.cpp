@@ -31,12 +31,11 @@ void WaylandWindowSystem::MessageBox(const std::string& caption, const std::stri
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
     box_ = box.get();
-    boxInput_ = {};
     WaitConfigured(*box);
     Paint(*box, face, {0, 0, layout.width, layout.height});
     RunBox(*box, face, layout.button);
     box_ = nullptr;
-    boxInput_ = {};
+    boxInput_ = {};  // (the listeners route input to it only while the box is up)
     DropQueuedInput();
 }
 

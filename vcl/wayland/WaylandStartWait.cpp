@@ -47,7 +47,6 @@ std::string WaylandWindowSystem::ActivationToken(wl_surface* surface) {
         auto left =
             std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         Sleep(int(left.count()));
-        DispatchPending();
     }
     xdg_activation_token_v1_destroy(token);
     return text;
@@ -72,7 +71,7 @@ unsigned WaylandWindowSystem::StartProgram(const std::string& commandLine,
 }
 
 void WaylandWindowSystem::WaitForStartedProgram(pid_t session, bool heldFocus) {
-    SessionWatch watch(session, startWaitLimit_);
+    SessionWatch watch(session, kStartWaitLimit);
     if (!heldFocus) watch.Shorten(kWithoutFocus);
     for (;;) {
         DispatchPending();

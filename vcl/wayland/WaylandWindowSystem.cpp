@@ -104,13 +104,10 @@ const wl_seat_listener kSeat = {
     .name = [](void*, wl_seat*, const char*) {},
 };
 
-// XCURSOR_SIZE's pixels; 24, the themes' usual size, when it is unset or not a size. Read by
-// hand: glibc 2.38's headers make the C library's number readers C23 calls older systems lack.
+// XCURSOR_SIZE's pixels; 24, the themes' usual size, when it is unset or not a size.
 int CursorSize(const char* text) {
-    int size = 0;
-    for (; text && *text >= '0' && *text <= '9' && size < 1024; ++text)
-        size = size * 10 + (*text - '0');
-    return text && *text == '\0' && size > 0 && size < 1024 ? size : 24;
+    long size = 0;
+    return text && ReadDecimal(text, 1023, size) && *text == '\0' && size > 0 ? int(size) : 24;
 }
 
 int Coordinate(wl_fixed_t value) {
@@ -189,10 +186,6 @@ const xdg_toplevel_listener kToplevel = {
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
-const zxdg_toplevel_decoration_v1_listener kDecoration = {
-    .configure = [](void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {},
-};
-
 const wl_callback_listener kFrameDone = {
     .done =
         [](void* window, wl_callback*, std::uint32_t) {
@@ -201,13 +194,9 @@ const wl_callback_listener kFrameDone = {
         },
 };
 
+// The buffer is free again; a paint waiting for one is committed after the dispatch (PaintDue).
 const wl_buffer_listener kBufferRelease = {
-    .release =
-        [](void* buffer, wl_buffer*) {
-            auto* released = static_cast<Buffer*>(buffer);
-            released->busy = false;
-            if (released->owner) released->owner->owner->OnFrameDone(*released->owner);
-        },
+    .release = [](void* buffer, wl_buffer*) { static_cast<Buffer*>(buffer)->busy = false; },
 };
 
 }  // namespace
@@ -387,7 +376,6 @@ void WaylandWindowSystem::CreateWindow(const WindowSettings& settings) {
     if (decorations_ && settings.borderless) {
         window_->decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(decorations_, window_->toplevel);
-        zxdg_toplevel_decoration_v1_add_listener(window_->decoration, &kDecoration, this);
         zxdg_toplevel_decoration_v1_set_mode(window_->decoration,
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
     }
@@ -488,7 +476,6 @@ Buffer* WaylandWindowSystem::FreeBuffer(Toplevel& window, int width, int height)
                                                    WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         wl_buffer_add_listener(buffer->buffer, &kBufferRelease, buffer.get());
-        buffer->owner = &window;
         buffer->width = width;
         buffer->height = height;
         buffer->stale = {0, 0, width, height};

@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,7 +40,8 @@ namespace vcl::wayland {
 class WaylandWindowSystem : public WindowSystem {
 public:
     // Connects to the compositor WAYLAND_DISPLAY names; throws EOutOfResources when there is
-    // none, or when it lacks what the launcher needs (xdg-shell, wl_shm in XRGB8888).
+    // none, or when it lacks what the launcher needs (xdg-shell, wl_shm). That wl_shm takes
+    // XRGB8888 is known only with the first configure, and checked then.
     WaylandWindowSystem();
     ~WaylandWindowSystem() override;
 
@@ -56,14 +56,9 @@ public:
     void MessageBox(const std::string& caption, const std::string& text) override;
     unsigned StartProgram(const std::string& commandLine, unsigned showCommand) override;
 
-    // Only for tests of the time limit, which cannot wait for the real one.
-    void SetStartWaitLimit(std::chrono::milliseconds limit) { startWaitLimit_ = limit; }
-
     // A buffer in shared memory the compositor reads the window's pixels from. It is written only
     // while the compositor does not hold it (busy from attach to release).
-    struct Toplevel;
     struct Buffer {
-        Toplevel* owner = nullptr;
         wl_buffer* buffer = nullptr;
         std::uint32_t* pixels = nullptr;
         std::size_t bytes = 0;
@@ -181,7 +176,6 @@ private:
     wl_surface* keyboardOn_ = nullptr;
     bool focusLost_ = false;  // set during a start: the keyboard or the activation left us
     bool watchingFocus_ = false;
-    std::chrono::milliseconds startWaitLimit_ = kStartWaitLimit;
 };
 
 }  // namespace vcl::wayland
