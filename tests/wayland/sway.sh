@@ -25,7 +25,10 @@ start_app
 wait_window
 read -r x y w h border _ title <<<"$WINDOW"
 expect_eq "$x,$y ${w}x$h" "320,271 639x481" "the window's place and size"
-expect_eq "$border" csd "sway's frame (csd: none of its own)"
+# No frame of sway's: csd (the window draws its own, here none), or none; sway sets csd once it
+# has taken the window's word on decorations, which a quick look can come before.
+[[ $border == csd || $border == none ]] || fail "sway draws a frame around the window: border $border"
+echo "ok: sway draws no frame around the window (border $border)"
 expect_eq "$title" autorun "the window's title"
 screenshot "$WORK/screen.png"
 expect_eq "$(differing_pixels "$WORK/screen.png" "$WORK/ready.png" "$x" "$y")" 0 \
