@@ -56,6 +56,9 @@ declare -A needs=(
   [medium]="xorriso libc-bin osslsigncode openssl"
   # bench/handover.sh: mutter on Xvfb (GLX, Mesa's software GL), a GTK installer, its bus, tools.
   [handover]="xvfb mutter libgl1-mesa-dri zenity dbus-daemon xdotool x11-utils x11-xserver-utils imagemagick gcc libc6-dev libx11-dev libxext-dev python3"
+  # bench/gnome_handover.sh: a GNOME session headless (mutter with XWayland, its screen cast and
+  # remote desktop through PipeWire), GTK installers, numpy to look at every frame.
+  [gnome-handover]="mutter xwayland zenity dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 python3-gi python3-numpy x11-utils imagemagick gcc libc6-dev libx11-dev"
 )
 
 wanted=()

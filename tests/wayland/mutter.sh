@@ -12,51 +12,22 @@ if [[ -z ${AUTORUN_MUTTER_BUS:-} ]]; then
 fi
 source "$(dirname "$0")/lib.sh" "$@"
 WLINSTALLER=$(realpath "$4")
-SESSION_PIDS=()
-# mutter, asked to end while a remote desktop session is on, may spin instead: it gets 2 s.
-end_session() {
-    kill "${SESSION_PIDS[@]}" 2>/dev/null || true
-    for _ in $(seq 20); do
-        kill -0 "${SESSION_PIDS[@]}" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "${SESSION_PIDS[@]}" 2>/dev/null || true
-}
-trap 'end_session; cleanup' EXIT
+source "$(dirname "$0")/gnome_session.sh"
+trap 'end_gnome_session; cleanup' EXIT
 
 "$RENDER_FORM" "$WORK/ready.png"
 "$RENDER_FORM" --pending "$WORK/pending.png"
 # Everything the session keeps stays in the test's folder; mutter's settings come from a key
 # file there, with new windows centred.
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_STATE_HOME=$WORK/home/.state
-export XDG_DATA_HOME=$WORK/home/.data XDG_RUNTIME_DIR=$WORK/runtime GSETTINGS_BACKEND=keyfile
-mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-printf '[org/gnome/mutter]\ncenter-new-windows=true\n' >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
-unset DISPLAY WAYLAND_DISPLAY
-pipewire >"$WORK/pipewire.log" 2>&1 &
-SESSION_PIDS+=($!)
-# WirePlumber gives up at once where PipeWire does not answer yet: without it no stream is linked.
-for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break; sleep 0.05; done
-wireplumber >"$WORK/wireplumber.log" 2>&1 &
-SESSION_PIDS+=($!)
-mutter --headless --wayland --no-x11 --virtual-monitor 1280x1024 --wayland-display=autorun-mutter \
-    >"$WORK/mutter.log" 2>&1 &
-SESSION_PIDS+=($!)
-for _ in $(seq 100); do
-    [[ -S $XDG_RUNTIME_DIR/autorun-mutter ]] &&
-        gdbus introspect --session --dest org.gnome.Mutter.RemoteDesktop \
-            --object-path /org/gnome/Mutter/RemoteDesktop >/dev/null 2>&1 && break
-    sleep 0.1
-done
-[[ -S $XDG_RUNTIME_DIR/autorun-mutter ]] || fail "mutter did not start: $(tail -n 3 "$WORK/mutter.log")"
-export WAYLAND_DISPLAY=autorun-mutter
+mkdir -p "$WORK/home/.config/glib-2.0/settings"
+printf '[org/gnome/mutter]\ncenter-new-windows=true\n' >"$WORK/home/.config/glib-2.0/settings/keyfile"
+start_gnome_session "$WORK" || fail "the session did not start"
 echo "ran: $(mutter --version | head -n 1), headless, a virtual monitor of 1280 x 1024"
 
 mkfifo "$WORK/session.in" "$WORK/session.out"
 /usr/bin/python3 "$(dirname "$0")/mutter_session.py" <"$WORK/session.in" >"$WORK/session.out" \
     2>"$WORK/session.err" &
-SESSION_PIDS+=($!)
+GNOME_SESSION_PIDS+=($!)
 exec 7>"$WORK/session.in" 8<"$WORK/session.out"
 session() {
     local answer=""

@@ -9,14 +9,17 @@
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "vcl/posix/PosixExec.h"
 #include "vcl/x11/StartupMessage.h"
@@ -118,6 +121,7 @@ void X11WindowSystem::WatchStart(bool on) {
         watchDrawing_ = *damageEvents_ >= 0 &&
                         XGetSelectionOwner(display, XInternAtom(display, manager.c_str(), False)) !=
                             kNoResource;
+        if (!inWayland_) inWayland_ = ServedByXWayland();
         XWindowAttributes attributes{};
         if (window_ && XGetWindowAttributes(display, window_.Get(), &attributes))
             watchedEvents_ = attributes.your_event_mask;
@@ -196,7 +200,7 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            if (focus == kNoResource || focus == PointerRoot) return Reported;
+            if (focus == kNoResource || focus == PointerRoot) return KeyboardToNoWindow();
             StartSign sign = ShownSign(focus, session);
             return sign == None ? Reported : sign;
         }
@@ -238,7 +242,8 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
             if (e.atom == atoms_.netActiveWindow) {
                 // The keyboard given away by the window manager, as when we lose it.
                 auto active = Property32(display, root, e.atom, XA_WINDOW);
-                if (active.empty() || active[0] == 0 || active[0] == window_.Get()) return None;
+                if (!active.empty() && active[0] == 0) return KeyboardToNoWindow();
+                if (active.empty() || active[0] == window_.Get()) return None;
                 StartSign sign = ShownSign(active[0], session);
                 return sign == None ? Reported : sign;
             }
@@ -273,6 +278,39 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
         default:
             return None;
     }
+}
+
+// Whether the X server is a Wayland compositor's XWayland: newer ones have an extension of that
+// name, and all of them name their monitors after it ("XWAYLAND0").
+bool X11WindowSystem::ServedByXWayland() {
+    Display* display = display_.get();
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase)) return true;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present) return false;
+    std::unique_ptr<xcb_randr_get_monitors_reply_t, decltype(&std::free)> monitors(
+        xcb_randr_get_monitors_reply(
+            connection, xcb_randr_get_monitors(connection, RootWindow(display, screen_), 1),
+            nullptr),
+        std::free);
+    if (!monitors) return false;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        char* name = XGetAtomName(display, it.data->name);
+        bool xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
+        if (name) XFree(name);
+        if (xwayland) return true;
+    }
+    return false;
+}
+
+// The keyboard gone from our window to none of the X server's. Under a Wayland compositor that is
+// a Wayland window taking it, and the compositor gives it the keyboard as it shows it: the
+// installer, started with our start-up id, is up. Elsewhere it says only that the program is
+// coming, and the wait holds a little for its window.
+X11WindowSystem::StartSign X11WindowSystem::KeyboardToNoWindow() const {
+    return inWayland_.value_or(false) ? StartSign::WindowUp : StartSign::Reported;
 }
 
 // What a shown window says of the wait: none of the session's; the session's and drawn (or

@@ -92,6 +92,8 @@ private:
     // reported itself up without one yet.
     enum class StartSign { None, WindowUp, Mapped, Reported };
     StartSign ReadStartSign(const XEvent& event, pid_t session, const std::string& startupId);
+    bool ServedByXWayland();
+    StartSign KeyboardToNoWindow() const;
     StartSign ShownSign(Window window, pid_t session);
     bool ShowsWindowOf(Window window, pid_t session);
     // Drawing into new top-levels, watched from their creation (the Damage extension).
@@ -136,6 +138,7 @@ private:
     std::map<Window, Window> framedClients_;      // a window manager's frame: the client in it
     std::set<Window> askedWindows_;               // whose _NET_WM_PID was read in this wait
     bool watchDrawing_ = false;        // a compositing manager shows new windows only once drawn
+    std::optional<bool> inWayland_;    // the server is a Wayland compositor's XWayland (asked once)
     std::optional<int> damageEvents_;  // the Damage extension's first event; -1: none (asked once)
     struct WatchedDrawing {
         unsigned long damage;  // the Damage extension's object

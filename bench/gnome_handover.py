@@ -1,0 +1,277 @@
+#!/usr/bin/python3
+"""The handover from the launcher to the installer as a GNOME session shows it, frame by frame.
+Run by gnome_handover.sh inside a headless mutter with XWayland (tests/wayland/gnome_session.sh);
+every frame mutter sends through its screen cast is looked at as it comes, and clicks come through
+mutter's remote desktop, as a user's would.
+
+gnome_handover.py OUT CLICKS READY.ppm PENDING.ppm CASE...
+  CASE  NAME:AUTORUN:SYSTEM:INSTALLER — SYSTEM x11 or wayland (AUTORUN_WINDOW_SYSTEM); INSTALLER
+        an executable started as system/setup.exe (it notes its process id in $HANDOVER_PID)
+Writes OUT/NAME-N.log (one line per frame: ms since the click, class, cues) and prints one CSV
+line per click on stdout.
+
+Classes: ready, pending (the launcher whole, nothing else), both (the launcher whole and the
+installer), fading (the launcher neither whole nor gone, no installer), fading+installer,
+installer (the launcher gone), empty (the launcher gone, nothing else: the bare desktop).
+The cues. The launcher: its rectangle's pixels against its two looks (the screen shows them
+exactly); a pixel where a look matches the desktop anyway says nothing and is left out. The
+installer: the background colour of a GTK 3 window in its default theme, #F6F5F4 (1 level a
+channel apart at most), which neither look has anywhere; its pixels, with a margin for its title
+bar and shadow, are left out of the launcher's count. The desktop: a frame with no window on it.
+"""
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "wayland"))
+from gnome_remote import RemoteDesktop, frame_bytes  # noqa: E402
+
+INSTALLER = np.array([0xF4, 0xF5, 0xF6], dtype=np.int16)  # BGR
+INSTALLER_PIXELS = 2000  # fewer is a stray match, not a window
+BESIDE_PIXELS = 300  # changed pixels that make a window, in any form (opening, fading)
+MARGIN = 8  # around the installer's window and shadow: the faint edge of the shadow
+WHOLE = 0.995  # a look matched in this share of the pixels that tell
+GONE = 0.995  # the desktop matched in this share of them
+DESKTOP_LEVELS = 8
+WATCH_S = 10  # the launcher ends by then, or the watch does
+AFTER_END_S = 0.6  # frames kept after the launcher's end: its window's last ones
+WATCH_MIN_S = 3.0  # and at least this long after the click: the installer comes in about 2 s
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum, each after white space
+        while data[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    width, height = int(fields[1]), int(fields[2])
+    rgb = np.frombuffer(data[at + 1:at + 1 + width * height * 3], np.uint8).reshape(height, width, 3)
+    return np.ascontiguousarray(rgb[:, :, ::-1])  # BGR, as the frames come
+
+
+def as_bgr(sample):
+    data, width, height, stride = frame_bytes(sample)
+    return np.frombuffer(data, np.uint8).reshape(height, stride // 4, 4)[:, :width, :3]
+
+
+class Screen:
+    """The newest frame, and every frame's class while a click is watched."""
+
+    def __init__(self, ready, pending):
+        self.ready, self.pending = ready, pending
+        self.lock = threading.Condition()
+        self.frame, self.count = None, 0
+        self.desktop = None
+        self.log = None  # (time, frame) of every frame, while a click is watched
+
+    def on_frame(self, sample):
+        now = time.monotonic()
+        frame = as_bgr(sample)
+        with self.lock:
+            self.frame, self.count = frame, self.count + 1
+            if self.log is not None:
+                self.log.append((now, frame))
+            self.lock.notify_all()
+
+    def newest(self, after=0, wait=5.0):
+        with self.lock:
+            self.lock.wait_for(lambda: self.count > after, wait)
+            return self.frame, self.count
+
+    def find(self, look, wait=10.0):
+        """Where look is on the screen, whole; None if it does not come."""
+        h, w, _ = look.shape
+        row = h // 2
+        probe = look[row, : min(w, 64)].tobytes()
+        deadline, seen = time.monotonic() + wait, 0
+        while time.monotonic() < deadline:
+            frame, seen = self.newest(seen, 0.5)
+            if frame is None:
+                continue
+            for y in range(row, frame.shape[0] - (h - row) + 1):
+                line = frame[y].tobytes()
+                x = line.find(probe)
+                while x >= 0:
+                    if x % 3 == 0:
+                        px, py = x // 3, y - row
+                        if px + w <= frame.shape[1] and np.array_equal(frame[py:py + h, px:px + w], look):
+                            return px, py
+                    x = line.find(probe, x + 1)
+        return None
+
+    def classify(self, frame, at, region):
+        """What a frame shows: the launcher at at, and the installer, whose window (with its
+        shadow) ends up in region (x0, y0, x1, y1) of the screen, or None where none came."""
+        x, y = at
+        h, w, _ = self.ready.shape
+        other = np.abs(frame.astype(np.int16) - self.desktop).max(axis=2) > DESKTOP_LEVELS
+        full = int((np.abs(frame.astype(np.int16) - INSTALLER).max(axis=2) <= 1).sum())
+        beside = 0  # the installer's pixels, in any form, outside the launcher's rectangle
+        telling = np.ones((h, w), bool)
+        if region:
+            x0, y0, x1, y1 = region
+            seen = other[y0:y1, x0:x1].copy()
+            seen[max(y - y0, 0):max(y + h - y0, 0), max(x - x0, 0):max(x + w - x0, 0)] = False
+            beside = int(seen.sum())
+            telling[max(y0 - y, 0):max(y1 - y, 0), max(x0 - x, 0):max(x1 - x, 0)] = False
+        rect = frame[y:y + h, x:x + w]
+        desktop = self.desktop[y:y + h, x:x + w]
+        shares = []
+        for look in (self.ready, self.pending):
+            cue = telling & (look != desktop).any(axis=2)
+            n = int(cue.sum())
+            shares.append(int(((rect == look).all(axis=2) & cue).sum()) / n if n else 1.0)
+        cue = telling & ((self.pending != desktop).any(axis=2) | (self.ready != desktop).any(axis=2))
+        n = int(cue.sum())
+        shares.append(int((~other[y:y + h, x:x + w] & cue).sum()) / n if n else 1.0)
+        ready, pending, gone = shares
+        shown = full >= INSTALLER_PIXELS or beside >= BESIDE_PIXELS
+        if ready >= WHOLE or pending >= WHOLE:
+            kind = "both" if shown else ("pending" if pending >= WHOLE else "ready")
+        elif gone < GONE:
+            kind = "fading+installer" if shown else "fading"
+        else:
+            # Nothing of the launcher: the installer in any form, or nothing but the desktop.
+            kind = "installer" if shown or other.sum() >= BESIDE_PIXELS else "empty"
+        cues = (f"ready={ready:.3f} pending={pending:.3f} desktop={gone:.3f} installer={full} "
+                f"beside={beside} changed={int(other.sum())}")
+        return kind, full >= INSTALLER_PIXELS, cues
+
+
+def installer_region(frame, desktop):
+    """Where the screen differs from the desktop once the launcher has gone: the installer's
+    window and shadow, with a margin; None for a bare desktop."""
+    other = np.abs(frame.astype(np.int16) - desktop).max(axis=2) > DESKTOP_LEVELS
+    if other.sum() < BESIDE_PIXELS:
+        return None
+    ys, xs = np.nonzero(other)
+    return (max(int(xs.min()) - MARGIN, 0), max(int(ys.min()) - MARGIN, 0),
+            int(xs.max()) + 1 + MARGIN, int(ys.max()) + 1 + MARGIN)
+
+
+def one_click(remote, screen, case, medium, out_log, env):
+    """One start, Install clicked, the handover watched; its figures as a dict."""
+    name, autorun, system, installer = case
+    pid_file = os.path.join(medium, "installer.pid")
+    if os.path.exists(pid_file):
+        os.remove(pid_file)
+    # The desktop as it is now, with no window on it: the cue for the launcher gone.
+    screen.desktop = screen.newest(0, 5)[0].copy()
+    app = subprocess.Popen([autorun], cwd=medium, env={**env, "AUTORUN_WINDOW_SYSTEM": system,
+                                                       "HANDOVER_PID": pid_file},
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    at = screen.find(screen.ready)
+    if at is None:
+        app.kill()
+        raise RuntimeError(f"{name}: the ready look never came: {app.stderr.read().decode()}")
+    time.sleep(0.2)
+    log = []
+    with screen.lock:
+        screen.log = log
+    clicked = time.monotonic()
+    remote.click(at[0] + 190, at[1] + 370)
+    # Every frame kept until a while after the launcher has ended (it is looked at afterwards, so
+    # that looking costs the screen nothing meanwhile), or the watch's limit.
+    try:
+        code = app.wait(WATCH_S)
+        time.sleep(max(AFTER_END_S, clicked + WATCH_MIN_S - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        app.kill()
+        code = app.wait()
+    with screen.lock:
+        screen.log = None
+    region = installer_region(log[-1][1], screen.desktop) if log else None
+    frames = [(t, *screen.classify(frame, at, region)) for t, frame in log]
+    if os.environ.get("HANDOVER_KEEP"):
+        np.save(f"{out_log}-desktop.npy", screen.desktop)
+        for t, frame in log:
+            np.save(f"{out_log}-{(t - clicked) * 1000:.0f}.npy", frame)
+    del log
+    try:
+        with open(pid_file) as f:
+            os.kill(int(f.read()), 15)
+    except (OSError, ValueError):
+        pass
+    with open(out_log, "w") as f:
+        f.write(f"# clicked at {clicked * 1000:.1f} ms of CLOCK_MONOTONIC\n")
+        for t, kind, full, cues in frames:
+            f.write(f"{(t - clicked) * 1000:.1f} {kind} full={int(full)} {cues}\n")
+        f.write(f"exit {code}\n")
+    return summary(frames, clicked, code)
+
+
+def summary(frames, clicked, code):
+    def span(kind, until):  # each frame lasts until the next one
+        total, count = 0.0, 0
+        for i, (t, k, _, _) in enumerate(frames):
+            if k == kind and t < until:
+                count += 1
+                total += (frames[i + 1][0] if i + 1 < len(frames) else t) - t
+        return count, total * 1000
+
+    seen = next((i for i, (_, k, _, _) in enumerate(frames)
+                 if k in ("both", "fading+installer", "installer")), None)
+    full = next((t for t, _, f, _ in frames if f), None)
+    gone = None
+    for t, k, _, _ in frames:  # the launcher gone for good
+        gone = (gone if gone is not None else t) if k in ("installer", "empty") else None
+    shown = frames[seen][0] if seen is not None else None
+    until = full if full is not None else float("inf")
+    empty, empty_ms = span("empty", until)
+    fading, fading_ms = span("fading", until)
+    ms = lambda t: round((t - clicked) * 1000, 1) if t is not None else ""  # noqa: E731
+    return {
+        "empty_frames": empty, "empty_ms": round(empty_ms, 1),
+        "fading_alone_frames": fading, "fading_alone_ms": round(fading_ms, 1),
+        "pending_seen": any(k == "pending" for _, k, _, _ in frames),
+        "whole_at_installer": seen is not None and frames[seen][1] == "both",
+        "installer_ms": ms(shown), "installer_full_ms": ms(full), "launcher_gone_ms": ms(gone),
+        "gone_after_installer_ms": round((gone - shown) * 1000, 1) if gone and shown else "",
+        "exit": code,
+    }
+
+
+def main():
+    out, clicks, ready, pending = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    cases = [tuple(c.split(":", 3)) for c in sys.argv[5:]]
+    screen = Screen(read_ppm(ready), read_ppm(pending))
+    remote = RemoteDesktop()
+    remote.start(screen.on_frame)
+    # mutter makes the remote pointer at its first move; a press sent with that move would reach
+    # the window before its client has a pointer to hear it.
+    remote.move(1279, 1023)
+    time.sleep(0.5)
+    if screen.newest(0, 10)[0] is None:
+        sys.exit("no frame came from the screen cast")
+    env = dict(os.environ)
+    fields = None
+    for n in range(1, clicks + 1):
+        # Every second round the other way round, so no case always follows the same one.
+        for case in (cases if n % 2 else cases[::-1]):
+            medium = os.path.join(out, "media", case[0])
+            os.makedirs(os.path.join(medium, "system"), exist_ok=True)
+            setup = os.path.join(medium, "system", "setup.exe")
+            if not os.path.exists(setup):
+                os.symlink(os.path.abspath(case[3]), setup)
+            row = one_click(remote, screen, case, medium, os.path.join(out, f"{case[0]}-{n}.log"), env)
+            row = {"case": case[0], "click": n, **row}
+            if fields is None:
+                fields = list(row)
+                print(",".join(fields), flush=True)
+            print(",".join(str(row[f]) for f in fields), flush=True)
+            remote.move(1279, 1023)
+            time.sleep(0.5)  # the installer's window gone from the screen
+    remote.stop()
+
+
+if __name__ == "__main__":
+    main()
