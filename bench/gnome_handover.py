@@ -33,8 +33,8 @@ from gnome_remote import RemoteDesktop, frame_bytes  # noqa: E402
 INSTALLER = np.array([0xF4, 0xF5, 0xF6], dtype=np.int16)  # BGR
 INSTALLER_PIXELS = 2000  # fewer is a stray match, not a window
 BESIDE_PIXELS = 300  # changed pixels that make a window, in any form (opening, fading)
-MARGIN = 8  # around the installer's window and shadow: the faint edge of the shadow
-WHOLE = 0.995  # a look matched in this share of the pixels that tell
+MARGIN = 32  # around the installer's window: the faint end of its shadow, darker over a picture
+WHOLE = 0.95  # a look matched in this share of the pixels that tell (a fade changes them all)
 GONE = 0.995  # the desktop matched in this share of them
 DESKTOP_LEVELS = 8
 WATCH_S = 10  # the launcher ends by then, or the watch does

@@ -12,6 +12,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/sync.h>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/randr.h>
@@ -38,6 +39,10 @@ constexpr std::chrono::milliseconds kWindowAfterReport{1000};
 // once, leaving the empty desktop on the screen in between. An installer that never draws does
 // not keep the launcher longer than this.
 constexpr std::chrono::milliseconds kDrawingAfterMap{1000};
+
+// How long, after the session's window is drawn in X, the wait goes on for a Wayland compositor
+// to show it: it may wait for the program to finish its frame, then has to draw its own.
+constexpr std::chrono::milliseconds kShownAfterDrawing{1000};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
 constexpr std::size_t kLongestStartupText = 4096;
@@ -122,6 +127,8 @@ void X11WindowSystem::WatchStart(bool on) {
                         XGetSelectionOwner(display, XInternAtom(display, manager.c_str(), False)) !=
                             kNoResource;
         if (!inWayland_) inWayland_ = ServedByXWayland();
+        upWindow_ = 0;
+        if (*inWayland_) WatchFrames(true);
         XWindowAttributes attributes{};
         if (window_ && XGetWindowAttributes(display, window_.Get(), &attributes))
             watchedEvents_ = attributes.your_event_mask;
@@ -133,6 +140,7 @@ void X11WindowSystem::WatchStart(bool on) {
     }
     XSelectInput(display, root, NoEventMask);
     if (window_) XSelectInput(display, window_.Get(), watchedEvents_);
+    WatchFrames(false);
     startupTexts_.clear();
     framedClients_.clear();
     askedWindows_.clear();
@@ -155,7 +163,10 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
             XEvent event;
             XNextEvent(display, &event);
             StartSign sign = ReadStartSign(event, session, startupId);
-            if (sign == StartSign::WindowUp) return;
+            if (sign == StartSign::WindowUp) {
+                if (inWayland_.value_or(false) && !closePending_) WaitUntilComposited(upWindow_);
+                return;
+            }
             if (sign == StartSign::Mapped && !mapped) {
                 // From now on the bound is the drawing's, whatever a report had set.
                 mapped = true;
@@ -213,7 +224,9 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
         // The report of a window already mapped when its watch began says nothing of drawing.
         if (watched == damages_.end() || e.serial < watched->second.since) return None;
         watched->second.drawn = true;
-        return watched->second.awaited ? WindowUp : None;
+        if (!watched->second.awaited) return None;
+        upWindow_ = e.drawable;
+        return WindowUp;
     }
     switch (event.type) {
         case CreateNotify:
@@ -313,13 +326,141 @@ X11WindowSystem::StartSign X11WindowSystem::KeyboardToNoWindow() const {
     return inWayland_.value_or(false) ? StartSign::WindowUp : StartSign::Reported;
 }
 
+// Our window takes part in the compositor's frames for the wait: two counters of ours, named on
+// the window, which the compositor reads as they change. Nothing is set up where the window
+// manager does not say it tells of drawn frames.
+void X11WindowSystem::WatchFrames(bool on) {
+    Display* display = display_.get();
+    if (!on) {
+        if (frames_.extended) {
+            if (window_) XDeleteProperty(display, window_.Get(), frames_.counters);
+            XSyncDestroyCounter(display, frames_.basic);
+            XSyncDestroyCounter(display, frames_.extended);
+            frames_.basic = frames_.extended = 0;
+        }
+        return;
+    }
+    if (!window_) return;
+    if (frames_.events < 0) {
+        int events = 0, errors = 0, major = 0, minor = 0;
+        if (!XSyncQueryExtension(display, &events, &errors) ||
+            !XSyncInitialize(display, &major, &minor))
+            return;
+        frames_.events = events;
+        const char* names[] = {"_NET_WM_SYNC_REQUEST_COUNTER", "_NET_WM_FRAME_DRAWN",
+                               "_NET_SUPPORTED"};
+        Atom atoms[std::size(names)];
+        XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, atoms);
+        frames_.counters = atoms[0];
+        auto supported = Property32(display, RootWindow(display, screen_), atoms[2], XA_ATOM);
+        frames_.drawn = std::find(supported.begin(), supported.end(), atoms[1]) != supported.end()
+                            ? atoms[1]
+                            : 0;
+    }
+    if (!frames_.drawn) return;
+    XSyncValue zero;
+    XSyncIntToValue(&zero, 0);
+    frames_.basic = XSyncCreateCounter(display, zero);
+    frames_.extended = XSyncCreateCounter(display, zero);
+    unsigned long counters[] = {frames_.basic, frames_.extended};
+    XChangeProperty(display, window_.Get(), frames_.counters, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(counters), 2);
+}
+
+// Under a Wayland compositor a window drawn in X is on the screen only once the compositor has
+// its picture and has drawn a frame with it; ending before that shows our window leaving first.
+// So: the program's own first frame, where it tells of its frames as GTK does (an extended
+// counter, odd while it draws), then a frame of ours and the compositor's word that it has drawn
+// it. At most kShownAfterDrawing in all; the keyboard taken by a Wayland window has no X window.
+void X11WindowSystem::WaitUntilComposited(Window shown) {
+    Display* display = display_.get();
+    auto deadline = std::chrono::steady_clock::now() + kShownAfterDrawing;
+    auto theirs = shown ? Property32(display, shown, frames_.counters, XA_CARDINAL)
+                        : std::vector<unsigned long>{};
+    XSyncValue value;
+    if (frames_.events >= 0 && theirs.size() >= 2 &&
+        XSyncQueryCounter(display, theirs[1], &value)) {
+        // A frame finished leaves the counter even, and above the 0 it starts from.
+        unsigned low = XSyncValueLow32(value);
+        bool framed = low % 2 == 0 && (low != 0 || XSyncValueHigh32(value) != 0);
+        if (!framed) {
+            XSyncAlarmAttributes attributes{};
+            attributes.trigger.counter = theirs[1];
+            attributes.trigger.value_type = XSyncAbsolute;
+            XSyncIntsToValue(&attributes.trigger.wait_value, low + (low % 2 ? 1 : 2),
+                             XSyncValueHigh32(value));
+            attributes.trigger.test_type = XSyncPositiveComparison;
+            attributes.events = True;
+            XSyncAlarm alarm = XSyncCreateAlarm(
+                display,
+                XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCAEvents,
+                &attributes);
+            bool ended = WaitForSync(
+                [&](const XEvent& event) {
+                    return event.type == frames_.events + XSyncAlarmNotify &&
+                           reinterpret_cast<const XSyncAlarmNotifyEvent&>(event).alarm == alarm;
+                },
+                deadline);
+            XSyncDestroyAlarm(display, alarm);
+            if (ended) return;
+        }
+    }
+    if (!frames_.extended) return;
+    XSyncValue odd, even;
+    XSyncIntToValue(&odd, 1);
+    XSyncIntToValue(&even, 2);
+    XSyncSetCounter(display, frames_.extended, odd);
+    XSyncSetCounter(display, frames_.extended, even);
+    WaitForSync(
+        [&](const XEvent& event) {
+            return event.type == ClientMessage && event.xclient.window == window_.Get() &&
+                   event.xclient.message_type == frames_.drawn && event.xclient.data.l[0] == 2;
+        },
+        deadline);
+}
+
+// Sleeps until an event done accepts, the deadline, a close request or an end request (kept for
+// the loop; returns true). What else the main window is told is kept for after the wait.
+bool X11WindowSystem::WaitForSync(const std::function<bool(const XEvent&)>& done,
+                                  std::chrono::steady_clock::time_point deadline) {
+    Display* display = display_.get();
+    XFlush(display);
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (done(event)) return false;
+            if (MainWindowDestroyed(event) ||
+                (window_ && event.xany.window == window_.Get() && IsDeleteRequest(event))) {
+                closePending_ = true;
+                return true;
+            }
+            if (window_ && event.xany.window == window_.Get() && !IsInput(event.type) &&
+                event.type != ClientMessage)
+                heldEvents_.push_back(event);
+        }
+        if (TakeSignal()) {
+            closePending_ = true;
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fds[] = {{ConnectionNumber(display), POLLIN, 0}, {events_.Fd(), POLLIN, 0}};
+        poll(fds, 2, int(left.count()) + 1);
+    }
+}
+
 // What a shown window says of the wait: none of the session's; the session's and drawn (or
 // drawing it cannot be watched: no Damage, or not a top-level made during the wait), so up; or
 // the session's but not drawn yet, so held until it is.
 X11WindowSystem::StartSign X11WindowSystem::ShownSign(Window window, pid_t session) {
     if (!ShowsWindowOf(window, session)) return StartSign::None;
     auto watched = damages_.find(window);
-    if (watched == damages_.end() || watched->second.drawn) return StartSign::WindowUp;
+    if (watched == damages_.end() || watched->second.drawn) {
+        upWindow_ = window;
+        return StartSign::WindowUp;
+    }
     watched->second.awaited = true;
     return StartSign::Mapped;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -93,6 +94,10 @@ private:
     enum class StartSign { None, WindowUp, Mapped, Reported };
     StartSign ReadStartSign(const XEvent& event, pid_t session, const std::string& startupId);
     bool ServedByXWayland();
+    void WatchFrames(bool on);
+    void WaitUntilComposited(Window shown);
+    bool WaitForSync(const std::function<bool(const XEvent&)>& done,
+                     std::chrono::steady_clock::time_point deadline);
     StartSign KeyboardToNoWindow() const;
     StartSign ShownSign(Window window, pid_t session);
     bool ShowsWindowOf(Window window, pid_t session);
@@ -137,8 +142,16 @@ private:
     std::vector<XEvent> heldEvents_;              // the main window's, kept for after the wait
     std::map<Window, Window> framedClients_;      // a window manager's frame: the client in it
     std::set<Window> askedWindows_;               // whose _NET_WM_PID was read in this wait
-    bool watchDrawing_ = false;        // a compositing manager shows new windows only once drawn
-    std::optional<bool> inWayland_;    // the server is a Wayland compositor's XWayland (asked once)
+    bool watchDrawing_ = false;      // a compositing manager shows new windows only once drawn
+    std::optional<bool> inWayland_;  // the server is a Wayland compositor's XWayland (asked once)
+    Window upWindow_ = 0;            // the session's window that ended the wait, if any
+    // Under a Wayland compositor, the frames of our window the compositor tells us it has drawn
+    // (_NET_WM_SYNC_REQUEST_COUNTER, extended; _NET_WM_FRAME_DRAWN). Set up for a start's wait.
+    struct FrameSync {
+        int events = -1;                        // the SYNC extension's first event; -1: none
+        unsigned long basic = 0, extended = 0;  // our counters
+        Atom counters = 0, drawn = 0;
+    } frames_;
     std::optional<int> damageEvents_;  // the Damage extension's first event; -1: none (asked once)
     struct WatchedDrawing {
         unsigned long damage;  // the Damage extension's object
