@@ -3,7 +3,7 @@
 # the Wayland compositor, headless on a 1280 x 1024 monitor, with its XWayland, in a D-Bus session
 # of its own with PipeWire and WirePlumber and GNOME's default settings. The screen is watched
 # frame by frame through mutter's screen cast and the clicks come through its remote desktop
-# (bench/gnome_handover.py). For the launcher on X11 (in XWayland) and on Wayland, each with three
+# (tests/wayland/gnome_handover.py). For the launcher on X11 (in XWayland) and on Wayland, each with three
 # installers that come up 1 s after Install: zenity (GTK 3) on X11, zenity on Wayland, and an X11
 # window drawn 700 ms after its map (bench/late_installer.c). Quiet, then beside two busy loops.
 #
@@ -63,7 +63,7 @@ cc -O2 -Wall -Wextra -Werror bench/late_installer.c -lX11 -o "$work/late_install
 # The installers, each noting its process id to be ended after the click.
 mkdir "$work/installers"
 installer() {
-  printf '#!/bin/sh\necho $$ >"$HANDOVER_PID"\nsleep 1\n%s\n' "$2" >"$work/installers/$1"
+  printf '#!/bin/sh\necho $$ >>"$HANDOVER_PID"\nsleep 1\n%s\n' "$2" >"$work/installers/$1"
   chmod +x "$work/installers/$1"
 }
 installer gtk-x11 'GDK_BACKEND=x11 exec zenity --info --text="The installer"'
@@ -93,7 +93,7 @@ for level in ${HANDOVER_LOADS:-0 2}; do
   done
   mkdir -p "$out/load-$level"
   before=$(cut -d' ' -f1-3 /proc/loadavg)
-  /usr/bin/python3 bench/gnome_handover.py "$out/load-$level" "$clicks" "$work/ready.ppm" \
+  /usr/bin/python3 tests/wayland/gnome_handover.py "$out/load-$level" "$clicks" "$work/ready.ppm" \
     "$work/pending.ppm" "${cases[@]}" >"$out/load-$level/clicks.csv"
   after=$(cut -d' ' -f1-3 /proc/loadavg)
   ((${#load[@]})) && { kill "${load[@]}" 2>/dev/null; wait "${load[@]}" 2>/dev/null || true; }
@@ -103,21 +103,25 @@ import csv, statistics, sys
 path, level, before, after = sys.argv[1:]
 rows = list(csv.DictReader(open(path)))
 print(f"\n{level} busy loops; load average {before} before, {after} after\n")
-print("| launcher | installer | clicks with empty desktop (frames) | launcher fading alone "
-      "| launcher whole at the installer's first frame | installer's first frame → launcher "
-      "gone, ms: median (max) | gone within 200 ms | exit ≠ 0 |")
-print("|---|---|---:|---:|---:|---:|---:|---:|")
+print("| launcher | installer | clicks with the empty desktop (frames) | launcher fading alone "
+      "| launcher whole at the installer's first frame | installer's first frame → launcher gone, "
+      "ms: median (max) | installer drawn in full → launcher gone, ms: median (max) "
+      "| gone within 200 ms of that | exit ≠ 0 |")
+print("|---|---|---:|---:|---:|---:|---:|---:|---:|")
+def figures(values):
+    return f"{statistics.median(values):.0f} ({max(values):.0f})" if values else "–"
 for case in dict.fromkeys(r["case"] for r in rows):
     mine = [r for r in rows if r["case"] == case]
     system, installer = case.split("-", 1)
-    gaps = [float(r["gone_after_installer_ms"]) for r in mine if r["gone_after_installer_ms"]]
-    gap = f"{statistics.median(gaps):.0f} ({max(gaps):.0f})" if gaps else "–"
+    seen = [float(r["gone_after_installer_ms"]) for r in mine if r["gone_after_installer_ms"]]
+    drawn = [float(r["gone_after_drawn_ms"]) for r in mine if r["gone_after_drawn_ms"]]
     of = f" of {len(mine)}"
     empty = [r for r in mine if int(r["empty_frames"])]
     print(f"| {system} | {installer} | {len(empty)}{of} ({sum(int(r['empty_frames']) for r in mine)}) "
           f"| {sum(1 for r in mine if int(r['fading_alone_frames']))}{of} "
-          f"| {sum(r['whole_at_installer'] == 'True' for r in mine)}{of} | {gap} "
-          f"| {sum(1 for g in gaps if g <= 200)}{of} | {sum(r['exit'] != '0' for r in mine)} |")
+          f"| {sum(r['whole_at_installer'] == 'True' for r in mine)}{of} | {figures(seen)} "
+          f"| {figures(drawn)} | {sum(1 for g in drawn if g <= 200)}{of} "
+          f"| {sum(r['exit'] != '0' for r in mine)} |")
 EOF
 done
 echo -e "\nLogs (one line per frame) and clicks.csv: $out" >&2

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The handover from the launcher to the installer as a GNOME session shows it, frame by frame.
-Run by gnome_handover.sh inside a headless mutter with XWayland (tests/wayland/gnome_session.sh);
+Run inside a headless mutter with XWayland (gnome_session.sh) by bench/gnome_handover.sh and the
+test gnome_handover.sh;
 every frame mutter sends through its screen cast is looked at as it comes, and clicks come through
 mutter's remote desktop, as a user's would.
 
 gnome_handover.py OUT CLICKS READY.ppm PENDING.ppm CASE...
   CASE  NAME:AUTORUN:SYSTEM:INSTALLER — SYSTEM x11 or wayland (AUTORUN_WINDOW_SYSTEM); INSTALLER
-        an executable started as system/setup.exe (it notes its process id in $HANDOVER_PID)
+        an executable started as system/setup.exe (it adds its process id to the file
+        $HANDOVER_PID, to be ended after the click)
 Writes OUT/NAME-N.log (one line per frame: ms since the click, class, cues) and prints one CSV
 line per click on stdout.
 
@@ -27,7 +29,7 @@ import time
 
 import numpy as np
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "wayland"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gnome_remote import RemoteDesktop, frame_bytes  # noqa: E402
 
 INSTALLER = np.array([0xF4, 0xF5, 0xF6], dtype=np.int16)  # BGR
@@ -196,17 +198,23 @@ def one_click(remote, screen, case, medium, out_log, env):
         for t, frame in log:
             np.save(f"{out_log}-{(t - clicked) * 1000:.0f}.npy", frame)
     del log
+    starts = 0
     try:
         with open(pid_file) as f:
-            os.kill(int(f.read()), 15)
-    except (OSError, ValueError):
+            for line in f:
+                starts += 1
+                try:
+                    os.kill(int(line), 15)
+                except (OSError, ValueError):
+                    pass
+    except OSError:
         pass
     with open(out_log, "w") as f:
         f.write(f"# clicked at {clicked * 1000:.1f} ms of CLOCK_MONOTONIC\n")
         for t, kind, full, cues in frames:
             f.write(f"{(t - clicked) * 1000:.1f} {kind} full={int(full)} {cues}\n")
         f.write(f"exit {code}\n")
-    return summary(frames, clicked, code)
+    return {**summary(frames, clicked, code), "starts": starts}
 
 
 def summary(frames, clicked, code):
@@ -236,6 +244,7 @@ def summary(frames, clicked, code):
         "whole_at_installer": seen is not None and frames[seen][1] == "both",
         "installer_ms": ms(shown), "installer_full_ms": ms(full), "launcher_gone_ms": ms(gone),
         "gone_after_installer_ms": round((gone - shown) * 1000, 1) if gone and shown else "",
+        "gone_after_drawn_ms": round((gone - full) * 1000, 1) if gone and full else "",
         "exit": code,
     }
 
