@@ -32,9 +32,10 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gnome_remote import RemoteDesktop, frame_bytes  # noqa: E402
 
-INSTALLER = np.array([0xF4, 0xF5, 0xF6], dtype=np.int16)  # BGR
+INSTALLER = np.array([0xF4, 0xF5, 0xF6], dtype=np.uint8)  # BGR
 INSTALLER_PIXELS = 2000  # fewer is a stray match, not a window
 BESIDE_PIXELS = 300  # changed pixels that make a window, in any form (opening, fading)
+SHADOW = 48  # around the launcher: the shadow mutter gives its window
 MARGIN = 32  # around the installer's window: the faint end of its shadow, darker over a picture
 WHOLE = 0.95  # a look matched in this share of the pixels that tell (a fade changes them all)
 GONE = 0.995  # the desktop matched in this share of them
@@ -110,32 +111,48 @@ class Screen:
                     x = line.find(probe, x + 1)
         return None
 
-    def classify(self, frame, at, region):
-        """What a frame shows: the launcher at at, and the installer, whose window (with its
-        shadow) ends up in region (x0, y0, x1, y1) of the screen, or None where none came."""
+    def judge(self, at, region):
+        """What the frames of one click show (classify), the launcher at at and the installer's
+        window (with its shadow) ending up in region (x0, y0, x1, y1) of the screen, or None."""
+        return Judge(self.ready, self.pending, self.desktop, at, region)
+
+
+class Judge:
+    def __init__(self, ready, pending, desktop, at, region):
         x, y = at
-        h, w, _ = self.ready.shape
-        other = np.abs(frame.astype(np.int16) - self.desktop).max(axis=2) > DESKTOP_LEVELS
-        full = int((np.abs(frame.astype(np.int16) - INSTALLER).max(axis=2) <= 1).sum())
-        beside = 0  # the installer's pixels, in any form, outside the launcher's rectangle
+        h, w, _ = ready.shape
+        self.rect = (slice(y, y + h), slice(x, x + w))
+        self.ready, self.pending = ready, pending
+        self.desktop = desktop
+        self.desktop_rect = np.ascontiguousarray(desktop[self.rect])
+        self.grid = np.ascontiguousarray(desktop[::2, ::2])  # every second pixel each way
         telling = np.ones((h, w), bool)
+        self.beside = None  # where the installer shows beside the launcher, on the grid
         if region:
             x0, y0, x1, y1 = region
-            seen = other[y0:y1, x0:x1].copy()
-            seen[max(y - y0, 0):max(y + h - y0, 0), max(x - x0, 0):max(x + w - x0, 0)] = False
-            beside = int(seen.sum())
             telling[max(y0 - y, 0):max(y1 - y, 0), max(x0 - x, 0):max(x1 - x, 0)] = False
-        rect = frame[y:y + h, x:x + w]
-        desktop = self.desktop[y:y + h, x:x + w]
-        shares = []
-        for look in (self.ready, self.pending):
-            cue = telling & (look != desktop).any(axis=2)
-            n = int(cue.sum())
-            shares.append(int(((rect == look).all(axis=2) & cue).sum()) / n if n else 1.0)
-        cue = telling & ((self.pending != desktop).any(axis=2) | (self.ready != desktop).any(axis=2))
-        n = int(cue.sum())
-        shares.append(int((~other[y:y + h, x:x + w] & cue).sum()) / n if n else 1.0)
-        ready, pending, gone = shares
+            beside = np.zeros(self.grid.shape[:2], bool)
+            beside[y0 // 2:(y1 + 1) // 2, x0 // 2:(x1 + 1) // 2] = True
+            # The launcher's rectangle and the shadow mutter draws around it are not the installer.
+            s = SHADOW
+            beside[max(y - s, 0) // 2:(y + h + s) // 2 + 1, max(x - s, 0) // 2:(x + w + s) // 2 + 1] = False
+            self.beside = beside
+        # The pixels that tell: where a look differs from the desktop, out of the installer's box.
+        differs = [(look != self.desktop_rect).any(axis=2) & telling for look in (ready, pending)]
+        self.cues = differs + [differs[0] | differs[1]]
+        self.counts = [int(c.sum()) for c in self.cues]
+
+    def classify(self, frame):
+        grid = np.ascontiguousarray(frame[::2, ::2])
+        other = distance(grid, self.grid) > DESKTOP_LEVELS
+        changed = int(other.sum()) * 4
+        full = int((distance(grid, INSTALLER) <= 1).sum()) * 4
+        beside = int((other & self.beside).sum()) * 4 if self.beside is not None else 0
+        rect = np.ascontiguousarray(frame[self.rect])
+        matches = [same(rect, self.ready), same(rect, self.pending),
+                   distance(rect, self.desktop_rect) <= DESKTOP_LEVELS]
+        ready, pending, gone = (int((m & c).sum()) / n if n else 1.0
+                                for m, c, n in zip(matches, self.cues, self.counts))
         shown = full >= INSTALLER_PIXELS or beside >= BESIDE_PIXELS
         if ready >= WHOLE or pending >= WHOLE:
             kind = "both" if shown else ("pending" if pending >= WHOLE else "ready")
@@ -143,16 +160,27 @@ class Screen:
             kind = "fading+installer" if shown else "fading"
         else:
             # Nothing of the launcher: the installer in any form, or nothing but the desktop.
-            kind = "installer" if shown or other.sum() >= BESIDE_PIXELS else "empty"
+            kind = "installer" if shown or changed >= BESIDE_PIXELS else "empty"
         cues = (f"ready={ready:.3f} pending={pending:.3f} desktop={gone:.3f} installer={full} "
-                f"beside={beside} changed={int(other.sum())}")
+                f"beside={beside} changed={changed}")
         return kind, full >= INSTALLER_PIXELS, cues
+
+
+def same(a, b):
+    """Where two pictures have the same pixel."""
+    return (a[:, :, 0] == b[:, :, 0]) & (a[:, :, 1] == b[:, :, 1]) & (a[:, :, 2] == b[:, :, 2])
+
+
+def distance(a, b):
+    """The largest difference of a channel, per pixel (in bytes: no wider copy of a frame)."""
+    d = np.maximum(a, b) - np.minimum(a, b)
+    return np.maximum(np.maximum(d[:, :, 0], d[:, :, 1]), d[:, :, 2])
 
 
 def installer_region(frame, desktop):
     """Where the screen differs from the desktop once the launcher has gone: the installer's
     window and shadow, with a margin; None for a bare desktop."""
-    other = np.abs(frame.astype(np.int16) - desktop).max(axis=2) > DESKTOP_LEVELS
+    other = distance(frame, desktop) > DESKTOP_LEVELS
     if other.sum() < BESIDE_PIXELS:
         return None
     ys, xs = np.nonzero(other)
@@ -192,7 +220,8 @@ def one_click(remote, screen, case, medium, out_log, env):
     with screen.lock:
         screen.log = None
     region = installer_region(log[-1][1], screen.desktop) if log else None
-    frames = [(t, *screen.classify(frame, at, region)) for t, frame in log]
+    judge = screen.judge(at, region)
+    frames = [(t, *judge.classify(frame)) for t, frame in log]
     if os.environ.get("HANDOVER_KEEP"):
         np.save(f"{out_log}-desktop.npy", screen.desktop)
         for t, frame in log:
