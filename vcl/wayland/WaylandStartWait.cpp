@@ -2,8 +2,9 @@
 // client cannot see other clients' windows, but it sees the focus go: the program is handed an
 // activation token tied to the click, so the compositor gives the focus to its first window, and
 // a Wayland window is shown only once it has drawn its first frame. So the launcher ends when its
-// window loses the focus (a configure without the activated state, or the keyboard leaving it),
-// when the program's whole session has ended, or at kStartWaitLimit. Where it never held the
+// window loses the focus (a configure without the activated state, or the keyboard leaving it)
+// and the compositor has drawn its next frame, when the program's whole session has ended, or at
+// kStartWaitLimit. Where it never held the
 // focus it cannot see it go, and waits kWithoutFocus at most. Meanwhile it handles no input and
 // paints nothing, so its pending look stays on the screen; a close request or an end request
 // ends the wait at once and is kept for the loop.
@@ -21,8 +22,16 @@ namespace {
 // one would otherwise leave the empty desktop between the two.
 constexpr std::chrono::milliseconds kWithoutFocus{1000};
 
+// How long the compositor may take to draw its next frame once the focus has gone; one that draws
+// nothing while nothing changes does not keep the launcher longer than this.
+constexpr std::chrono::milliseconds kFrameAfterFocus{200};
+
 // How long the compositor may take to hand over a token; without one the program still starts.
 constexpr int kTokenWaitMs = 500;
+
+const wl_callback_listener kDrawn = {
+    .done = [](void* drawn, wl_callback*, std::uint32_t) { *static_cast<bool*>(drawn) = true; },
+};
 
 const xdg_activation_token_v1_listener kToken = {
     .done = [](void* token, xdg_activation_token_v1*,
@@ -75,7 +84,11 @@ void WaylandWindowSystem::WaitForStartedProgram(pid_t session, bool heldFocus) {
     if (!heldFocus) watch.Shorten(kWithoutFocus);
     for (;;) {
         DispatchPending();
-        if (closePending_ || focusLost_) return;
+        if (closePending_) return;
+        if (focusLost_) {
+            WaitForNextFrame();
+            return;
+        }
         if (events_.Take()) {
             closePending_ = true;
             return;
@@ -83,6 +96,28 @@ void WaylandWindowSystem::WaitForStartedProgram(pid_t session, bool heldFocus) {
         if (watch.Over()) return;
         watch.Polled(Sleep(watch.PollTimeout(), watch.Fd()));
     }
+}
+
+// A compositor gives the focus to a new window as it maps it, and may show it only in the next
+// frame: GNOME's mutter does so with an X window, and with a Wayland one that asked for the focus
+// before its first frame. Ending at once would start the launcher's fade in that same frame, or
+// before it; so the launcher ends once the compositor has drawn the next frame (a commit that
+// changes nothing, asking to hear of it), kFrameAfterFocus at most.
+void WaylandWindowSystem::WaitForNextFrame() {
+    if (!window_) return;
+    bool drawn = false;
+    wl_callback* frame = wl_surface_frame(window_->surface);
+    wl_callback_add_listener(frame, &kDrawn, &drawn);
+    wl_surface_commit(window_->surface);
+    auto until = std::chrono::steady_clock::now() + kFrameAfterFocus;
+    while (!drawn && !closePending_) {
+        if (events_.Take()) closePending_ = true;
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (closePending_ || left.count() <= 0) break;
+        Sleep(int(left.count()));
+    }
+    wl_callback_destroy(frame);
 }
 
 }  // namespace vcl::wayland

@@ -134,6 +134,7 @@ private:
     // The compositor's token for the last press, on the surface it was made on.
     std::string ActivationToken(wl_surface* surface);
     void WaitForStartedProgram(pid_t session, bool heldFocus);
+    void WaitForNextFrame();
     void RunBox(Toplevel& box, TBitmap& face, const Rect& button);
 
     wl_display* display_ = nullptr;
