@@ -31,12 +31,9 @@ die() {
 
 scripts/deps.sh build gnome-handover
 if (($# == 0)); then
-  build=build/bench
-  echo "== building autorun and render_form in $build" >&2
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
-  cmake --build "$build" -j2 --target autorun render_form >"$build/gnome-handover-build.log" 2>&1 ||
-    die "the build failed (see $build/gnome-handover-build.log)"
-  set -- "$build/autorun"
+  source bench/tree.sh
+  build_tree gnome-handover-build.log
+  set -- "$tree_autorun"
 fi
 autorun=$(realpath "$1")
 render=$(dirname "$autorun")/render_form

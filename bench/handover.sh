@@ -32,12 +32,9 @@ scripts/deps.sh handover
 names=()
 declare -A launcher=()
 if (($# == 0)); then
-  build=build/bench
-  echo "== building autorun and render_form in $build" >&2
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DAUTORUN_TESTS=OFF >/dev/null
-  cmake --build "$build" -j2 --target autorun render_form >"$build/handover-build.log" 2>&1 ||
-    die "the build failed (see $build/handover-build.log)"
-  set -- "tree=$build/autorun"
+  source bench/tree.sh
+  build_tree handover-build.log
+  set -- "tree=$tree_autorun"
 fi
 for arg in "$@"; do
   [[ $arg =~ ^([A-Za-z0-9_-]+)=(.+)$ ]] || die "'$arg' is not NAME=AUTORUN" 2

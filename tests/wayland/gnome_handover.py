@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 """The handover from the launcher to the installer as a GNOME session shows it, frame by frame.
-Run inside a headless mutter with XWayland (gnome_session.sh) by bench/gnome_handover.sh and the
-test gnome_handover.sh;
-every frame mutter sends through its screen cast is looked at as it comes, and clicks come through
-mutter's remote desktop, as a user's would.
+Run inside a headless mutter with XWayland (gnome_session.sh) by bench/gnome_handover.sh and by
+the test gnome_handover.sh. Every frame mutter sends through its screen cast is kept, and looked
+at once the click is over; clicks come through mutter's remote desktop, as a user's would.
 
 gnome_handover.py OUT CLICKS READY.ppm PENDING.ppm CASE...
   CASE  NAME:AUTORUN:SYSTEM:INSTALLER — SYSTEM x11 or wayland (AUTORUN_WINDOW_SYSTEM); INSTALLER
@@ -15,11 +14,7 @@ line per click on stdout.
 Classes: ready, pending (the launcher whole, nothing else), both (the launcher whole and the
 installer), fading (the launcher neither whole nor gone, no installer), fading+installer,
 installer (the launcher gone), empty (the launcher gone, nothing else: the bare desktop).
-The cues. The launcher: its rectangle's pixels against its two looks (the screen shows them
-exactly); a pixel where a look matches the desktop anyway says nothing and is left out. The
-installer: the background colour of a GTK 3 window in its default theme, #F6F5F4 (1 level a
-channel apart at most), which neither look has anywhere; its pixels, with a margin for its title
-bar and shadow, are left out of the launcher's count. The desktop: a frame with no window on it.
+The cues are described in bench/README.md ("The handover in a GNOME session").
 """
 import os
 import subprocess
@@ -32,7 +27,6 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gnome_remote import RemoteDesktop, frame_bytes  # noqa: E402
 
-INSTALLER = np.array([0xF4, 0xF5, 0xF6], dtype=np.uint8)  # BGR
 INSTALLER_PIXELS = 2000  # fewer is a stray match, not a window
 BESIDE_PIXELS = 300  # changed pixels that make a window, in any form (opening, fading)
 SHADOW = 48  # around the launcher: the shadow mutter gives its window
@@ -111,18 +105,19 @@ class Screen:
                     x = line.find(probe, x + 1)
         return None
 
-    def judge(self, at, region):
+    def judge(self, at, region, colour):
         """What the frames of one click show (classify), the launcher at at and the installer's
         window (with its shadow) ending up in region (x0, y0, x1, y1) of the screen, or None."""
-        return Judge(self.ready, self.pending, self.desktop, at, region)
+        return Judge(self.ready, self.pending, self.desktop, at, region, colour)
 
 
 class Judge:
-    def __init__(self, ready, pending, desktop, at, region):
+    def __init__(self, ready, pending, desktop, at, region, colour):
         x, y = at
         h, w, _ = ready.shape
         self.rect = (slice(y, y + h), slice(x, x + w))
         self.ready, self.pending = ready, pending
+        self.colour = colour  # the installer's own, BGR
         self.desktop = desktop
         self.desktop_rect = np.ascontiguousarray(desktop[self.rect])
         self.grid = np.ascontiguousarray(desktop[::2, ::2])  # every second pixel each way
@@ -146,7 +141,7 @@ class Judge:
         grid = np.ascontiguousarray(frame[::2, ::2])
         other = distance(grid, self.grid) > DESKTOP_LEVELS
         changed = int(other.sum()) * 4
-        full = int((distance(grid, INSTALLER) <= 1).sum()) * 4
+        full = int((distance(grid, self.colour) <= 1).sum()) * 4 if self.colour is not None else 0
         beside = int((other & self.beside).sum()) * 4 if self.beside is not None else 0
         rect = np.ascontiguousarray(frame[self.rect])
         matches = [same(rect, self.ready), same(rect, self.pending),
@@ -177,15 +172,22 @@ def distance(a, b):
     return np.maximum(np.maximum(d[:, :, 0], d[:, :, 1]), d[:, :, 2])
 
 
-def installer_region(frame, desktop):
+def installer_window(frame, desktop):
     """Where the screen differs from the desktop once the launcher has gone: the installer's
-    window and shadow, with a margin; None for a bare desktop."""
+    window and shadow, with a margin, and the colour most of it has (the window's background, as
+    its toolkit and theme paint it: a GTK 3 window's #F6F5F4, a GTK 4 one's #FAFAFA, ...);
+    None, None for a bare desktop."""
     other = distance(frame, desktop) > DESKTOP_LEVELS
     if other.sum() < BESIDE_PIXELS:
-        return None
+        return None, None
     ys, xs = np.nonzero(other)
+    pixels = np.ascontiguousarray(frame[ys, xs])
+    packed = pixels[:, 0].astype(np.uint32) << 16 | pixels[:, 1].astype(np.uint32) << 8 | pixels[:, 2]
+    values, counts = np.unique(packed, return_counts=True)
+    top = int(values[counts.argmax()])
+    colour = np.array([top >> 16, (top >> 8) & 255, top & 255], dtype=np.uint8)
     return (max(int(xs.min()) - MARGIN, 0), max(int(ys.min()) - MARGIN, 0),
-            int(xs.max()) + 1 + MARGIN, int(ys.max()) + 1 + MARGIN)
+            int(xs.max()) + 1 + MARGIN, int(ys.max()) + 1 + MARGIN), colour
 
 
 def one_click(remote, screen, case, medium, out_log, env):
@@ -219,8 +221,8 @@ def one_click(remote, screen, case, medium, out_log, env):
         code = app.wait()
     with screen.lock:
         screen.log = None
-    region = installer_region(log[-1][1], screen.desktop) if log else None
-    judge = screen.judge(at, region)
+    region, colour = installer_window(log[-1][1], screen.desktop) if log else (None, None)
+    judge = screen.judge(at, region, colour)
     frames = [(t, *judge.classify(frame)) for t, frame in log]
     if os.environ.get("HANDOVER_KEEP"):
         np.save(f"{out_log}-desktop.npy", screen.desktop)
