@@ -358,8 +358,6 @@ void X11WindowSystem::SetIcon(Window window, const WindowSettings& settings) {
 void X11WindowSystem::CreateWindow(const WindowSettings& settings) {
     window_ = CreateTopLevel(settings.bounds, kMainWindowEvents);
     unconfirmed_ = true;  // checked as it is first shown, with no wait of its own
-    exposed_ = false;
-    held_ = {};
     created_ = settings.bounds;
     Window window = window_.Get();
     bounds_ = settings.bounds;
@@ -392,11 +390,14 @@ void X11WindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     }
     XMapWindow(display, window);
     if (command == ShowCommand::Minimized) XIconifyWindow(display, window, screen_);
-    XFlush(display);
-    // The first look is painted (its picture decoded) while the server maps the window, not
-    // after a wait for it, and put as the server exposes the window. The window's creation is
-    // confirmed once that look is painted, before the loop first sleeps.
-    if (unconfirmed_) firstLookDue_ = true;
+    if (!unconfirmed_) {
+        XFlush(display);
+        return;
+    }
+    // The window's first look is asked for with the same wait: the server answers the check
+    // after it has handled the map, so its first expose is in by then.
+    unconfirmed_ = false;
+    ConfirmCreated(window_, created_);
 }
 
 Cursor X11WindowSystem::HandCursor() {
@@ -421,10 +422,6 @@ void X11WindowSystem::SetCursor(CursorShape shape) {
 void X11WindowSystem::Present(const TBitmap& frame, const Rect& area) {
     if (!window_) return;
     lastFrame_ = &frame;
-    if (!exposed_) {
-        held_ = Union(held_, area);
-        return;
-    }
     PutImage(window_.Get(), frame, area);
     // On its way before the next event is handled: a tick must not overtake a painted look.
     XFlush(display_.get());
@@ -467,8 +464,10 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
     if (MainWindowDestroyed(event)) return MakeEvent(Kind::Close);
     if (event.xany.window != window_.Get()) return std::nullopt;
     switch (event.type) {
-        case kExposeType:
-            return TranslateExpose(event.xexpose);
+        case kExposeType: {
+            const XExposeEvent& e = event.xexpose;
+            return MakeEvent(Kind::Expose, {e.x, e.y, e.width, e.height});
+        }
         case ConfigureNotify: {
             const XConfigureEvent& e = event.xconfigure;
             if (e.width == bounds_.w && e.height == bounds_.h) return std::nullopt;
@@ -498,23 +497,6 @@ std::optional<WindowEvent> X11WindowSystem::Translate(const XEvent& event) {
     }
 }
 
-// The server's first expose of the main window puts the look held for it; the exposes it
-// covers (the rest of that first one, in parts where a window manager frames the window) are
-// not painted again.
-std::optional<WindowEvent> X11WindowSystem::TranslateExpose(const XExposeEvent& e) {
-    Rect exposed{e.x, e.y, e.width, e.height};
-    if (!exposed_) {
-        exposed_ = true;
-        if (lastFrame_ && !held_.Empty()) {
-            heldPutBefore_ = NextRequest(display_.get());
-            PutImage(window_.Get(), *lastFrame_, held_);
-            XFlush(display_.get());
-        }
-    }
-    if (e.serial < heldPutBefore_ && Intersect(exposed, held_) == exposed) return std::nullopt;
-    return MakeEvent(WindowEvent::Kind::Expose, exposed);
-}
-
 WindowEvent X11WindowSystem::WaitEvent(int timeoutMs) {
     WaitDeadline deadline(timeoutMs);
     Display* display = display_.get();
@@ -523,20 +505,12 @@ WindowEvent X11WindowSystem::WaitEvent(int timeoutMs) {
             closePending_ = false;
             return MakeEvent(WindowEvent::Kind::Close);
         }
-        if (std::exchange(firstLookDue_, false))
-            return MakeEvent(WindowEvent::Kind::Expose, {0, 0, bounds_.w, bounds_.h});
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (auto translated = Translate(event)) return *translated;
         }
         if (auto signalled = events_.NextEvent()) return *signalled;
-        if (unconfirmed_) {
-            // Checked before the first sleep; its errors and events are read on the next round.
-            unconfirmed_ = false;
-            ConfirmCreated(window_, created_);
-            continue;
-        }
         std::optional<int> left = deadline.Left();
         if (!left) return {};
         Sleep(*left);

@@ -79,7 +79,6 @@ private:
 
     // Events and what sleeps for them.
     std::optional<WindowEvent> Translate(const XEvent& event);
-    std::optional<WindowEvent> TranslateExpose(const XExposeEvent& event);
     // Reads what the signals brought: timer ticks are queued, an end request returns true.
     bool TakeSignal() { return events_.Take(); }
     void Sleep(int timeoutMs);
@@ -121,15 +120,7 @@ private:
 
     OwnedWindow window_;
     bool unconfirmed_ = false;  // made, and not yet known to the server to be there
-    // The first look, painted while the server maps the window: held until the server's first
-    // expose says the window can show it, then put at once.
-    bool firstLookDue_ = false;  // shown, and its first look not yet asked of the form
-    bool exposed_ = false;       // the server has exposed the main window since it was made
-    Rect held_;                  // painted before that, to be put then
-    // The exposes that were on their way before the held look was put, and that it covers, need
-    // no paint of their own: serials below this one.
-    unsigned long heldPutBefore_ = 0;
-    Rect created_;  // the size it was made with, for the refusal
+    Rect created_;              // the size it was made with, for the refusal
     std::string windowClass_;
     Rect bounds_;
     bool fixedSize_ = false;
