@@ -122,7 +122,10 @@ measure() {  # program mode run [mode arguments]
 start_load
 echo "== $runs runs of ${programs[*]}, interleaved, on display $DISPLAY, $load_level busy loops beside" >&2
 for run in $(seq "$runs"); do
-  for program in "${programs[@]}"; do measure "$program" paint "$run"; done
+  # Each round starts one program further on: a server that has just reset still holds in its
+  # heap what the client before left there, so no program should always follow the same one.
+  first=$(((run - 1) % ${#programs[@]}))
+  for program in "${programs[@]:first}" "${programs[@]:0:first}"; do measure "$program" paint "$run"; done
   [[ $quick == 1 || $have_autorun == 0 ]] && continue
   measure autorun click "$run" "$medium/system/started"
   measure autorun wait "$run" "$slow/system/started"
