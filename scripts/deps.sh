@@ -23,12 +23,11 @@ llvm_version() {
 [[ ${1:-} == --llvm ]] && { llvm_version; exit 0; }
 
 declare -A needs=(
-  # Compilers, the window systems (X11's client libraries, linked in from their static archives:
-  # Xlib, XCB and what they and the extensions' clients need; Wayland's headers and protocol
-  # files, its library being loaded at run time), pictures and text; libpng only for the render tool; python3 writes the
+  # Compilers, the window systems (X11; Wayland's headers and protocol files, its library being
+  # loaded at run time), pictures and text; libpng only for the render tool; python3 writes the
   # third-party notices (tools/notices.py). No font: the launcher carries its own faces
   # (resources/fonts/).
-  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libxcb1-dev libxau-dev libxdmcp-dev libx11-xcb-dev libxcb-randr0-dev libxext-dev libxres-dev libxdamage-dev libxfixes-dev libxrender-dev libxcursor-dev libjpeg62-turbo-dev libunwind-@LLVM@-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-@LLVM@-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager

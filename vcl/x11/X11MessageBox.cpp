@@ -7,7 +7,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <memory>
 #include <string>
 
 #include "vcl/MessageBoxFace.h"
@@ -15,13 +14,8 @@
 namespace vcl::x11 {
 namespace {
 
-// The key's first symbol, read from the server's keyboard map: Xlib's own look-up goes through
-// its keyboard extension and locale code, which this one question does not need.
 bool IsDismissKey(XKeyEvent& key) {
-    int perCode = 0;
-    std::unique_ptr<KeySym, int (*)(void*)> syms(
-        XGetKeyboardMapping(key.display, KeyCode(key.keycode), 1, &perCode), XFree);
-    KeySym sym = syms && perCode > 0 ? *syms : NoSymbol;
+    KeySym sym = XLookupKeysym(&key, 0);
     return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape || sym == XK_space;
 }
 

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -132,16 +133,6 @@ XVisualInfo ChooseVisual(Display* display, int screen) {
     return *best;
 }
 
-// Through XCB: Xlib's call brings its colour management along, which a linked-in Xlib would
-// carry for nothing.
-Colormap CreateColormap(Display* display, Window root, Visual* visual) {
-    xcb_connection_t* connection = XGetXCBConnection(display);
-    xcb_colormap_t colormap = xcb_generate_id(connection);
-    xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colormap, xcb_window_t(root),
-                        xcb_visualid_t(XVisualIDFromVisual(visual)));
-    return colormap;
-}
-
 // ICCCM's strings (the class hint among them) are Latin-1: each character beyond it becomes a
 // question mark rather than bytes that would show as something else.
 std::string Latin1(std::string_view utf8) {
@@ -159,16 +150,10 @@ std::string Latin1(std::string_view utf8) {
     return text;
 }
 
-// The core protocol's error names. Xlib's own text comes from its error database, read through
-// its resource and locale code, which a linked-in Xlib would carry for this one message.
-std::string ErrorText(int code) {
-    static const char* const names[] = {
-        "Success",       "BadRequest", "BadValue",  "BadWindow", "BadPixmap",   "BadAtom",
-        "BadCursor",     "BadFont",    "BadMatch",  "BadDrawable", "BadAccess", "BadAlloc",
-        "BadColor",      "BadGC",      "BadIDChoice", "BadName",  "BadLength",
-        "BadImplementation"};
-    if (code >= 0 && code < int(std::size(names))) return names[code];
-    return "error " + std::to_string(code) + " of an extension";
+std::string ErrorText(Display* display, int code) {
+    char text[128] = "";
+    XGetErrorText(display, code, text, sizeof text);
+    return text;
 }
 
 WindowEvent PointerEvent(WindowEvent::Kind kind, int x, int y, int button = 0) {
@@ -214,7 +199,7 @@ X11WindowSystem::X11WindowSystem() {
     opaque_ = SpareBits(visual);
     Window root = RootWindow(display, screen_);
     if (visual_ != DefaultVisual(display, screen_))
-        colormap_ = OwnedColormap(display, CreateColormap(display, root, visual_));
+        colormap_ = OwnedColormap(display, XCreateColormap(display, root, visual_, AllocNone));
     atoms_ = InternAtoms(display);
     // A drawing context for windows of our depth, which need not be the root window's; no
     // exposure events for copies, which come from a pixmap with every pixel defined.
@@ -310,7 +295,7 @@ void X11WindowSystem::ConfirmCreated(OwnedWindow& window, const Rect& bounds) {
     window = {};
     throw EOutOfResources("cannot create a window of " + std::to_string(bounds.w) + " x " +
                           std::to_string(bounds.h) +
-                          " pixels: " + ErrorText(error.error_code));
+                          " pixels: " + ErrorText(display, error.error_code));
 }
 
 void X11WindowSystem::DescribeToWindowManager(Window window, const std::string& title,
@@ -415,15 +400,16 @@ void X11WindowSystem::ShowWindow(ShowCommand command, const Rect& bounds) {
     ConfirmCreated(window_, created_);
 }
 
-// The arrow is the desktop's own pointer, which the window shows while it defines none. The hand
-// is made the first time it is wanted (vcl/x11/HandCursor.cpp): making it reads the cursor
-// theme's files and asks the server several times, which a start that never reaches a hot area (and its
-// first look above all) does without.
 Cursor X11WindowSystem::HandCursor() {
-    if (!hand_) hand_ = OwnedCursor(display_.get(), XCreateFontCursor(display_.get(), 60));
+    // With libXcursor present, Xlib takes it from the cursor theme.
+    if (!hand_) hand_ = OwnedCursor(display_.get(), XCreateFontCursor(display_.get(), XC_hand2));
     return hand_.Get();
 }
 
+// The arrow is the desktop's own pointer, which the window shows while it defines none. The hand
+// is made the first time it is wanted: making it loads the cursor theme's library, reads its
+// files and asks the server several times, which a start that never reaches a hot area (and its
+// first look above all) does without.
 void X11WindowSystem::SetCursor(CursorShape shape) {
     if (!window_ || shape == cursor_) return;
     cursor_ = shape;
