@@ -11,7 +11,9 @@ for manager in none openbox; do
     start_x 1024x768
     [[ $manager == openbox ]] && start_wm
     xdotool mousemove 5 5
-    launch strace -f -qq -e trace=writev,sendmsg,write -o "$WORK/writes" "$AUTORUN"
+    # A sanitized build's leak check cannot run under strace (it ends the program with an error).
+    launch env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        strace -f -qq -e trace=writev,sendmsg,write -o "$WORK/writes" "$AUTORUN"
     window=$(wait_window autorun)
     expect_shows "$window" "$WORK/expected.png" "window manager $manager: the first look"
     send_close "$window"
