@@ -3,9 +3,14 @@
 and the launcher's goals marked met or missed.
 
 usage: report.py SAMPLES_CSV [--size NAME=BYTES]... [--installer-ms MS] [--note TEXT]
-                 [--title NAME=TITLE]... [--windows] [--counts COUNTS_CSV]
+                 [--title NAME=TITLE]... [--windows] [--counts COUNTS_CSV] [--load N]
 
 --counts: one start's instructions and waits for the server per program (run.sh's counts.csv).
+
+--load: the busy loops beside the starts; the first paint's goal is set for quiet or loaded.
+
+A program "other" in the samples (run.sh's BENCH_OTHER, another build of the launcher) gets a
+column beside the launcher's.
 
 --windows: the Windows launcher under Wine against its Win32 floor, with that build's goals."""
 import argparse
@@ -61,8 +66,11 @@ def read_counts(path):
     return counts
 
 
-def build_rows(samples, sizes, counts=None):
+def build_rows(samples, sizes, counts=None, load=0):
     counts = counts or {}
+    # Ahead of the floor by a quarter on a quiet machine; by 15 % beside busy loops, which take
+    # the same share of either start.
+    paint_goal = 0.75 if load == 0 else 0.85
 
     def m(program, mode, field):
         return median(samples.get((program, mode), []), field)
@@ -87,8 +95,11 @@ def build_rows(samples, sizes, counts=None):
     faults = per_program("paint", "faults")
     objects = per_program("paint", "objects")
     # The same starts with transparent huge pages off for both programs.
-    no_thp = {p: m(p + "_nothp", "paint", "paint_ms") for p in ("autorun", "floor")}
+    no_thp = {p: m(p + "_nothp", "paint", "paint_ms") for p in ("autorun", "floor", "other")}
     no_thp_x = {p: ratio(v, no_thp["floor"]) for p, v in no_thp.items()}
+    # The same starts with the program's file dropped from the page cache first.
+    cold = {p: m(p + "_cold", "paint", "paint_ms") for p in ("autorun", "floor")}
+    cold_x = {p: ratio(v, cold["floor"]) for p, v in cold.items()}
 
     def counted(index, scale=1.0):
         return {p: (None if counts.get(p, (None,) * 3)[index] is None
@@ -100,7 +111,8 @@ def build_rows(samples, sizes, counts=None):
     waits = counted(2)
 
     def runs(p):
-        rows = [r for (prog, _), rs in samples.items() if prog in (p, p + "_nothp") for r in rs]
+        rows = [r for (prog, _), rs in samples.items()
+                if prog in (p, p + "_nothp", p + "_cold") for r in rs]
         failed = sum(r["status"] != "ok" for r in rows)
         return f"{len(rows) - failed}/{len(rows)}" if rows else "–"
 
@@ -112,14 +124,16 @@ def build_rows(samples, sizes, counts=None):
 
     return [
         ("first paint, ms (median)", cells(paint), "", ""),
-        ("first paint ÷ floor", cells(paint_x, 2), "≤ 0.85",
-         verdict(check(paint_x["autorun"], lambda v: v <= 0.85))),
+        ("first paint ÷ floor", cells(paint_x, 2), f"≤ {paint_goal}",
+         verdict(check(paint_x["autorun"], lambda v: v <= paint_goal))),
         ("first paint, huge pages off for both, ms (median)", cells(no_thp), "", ""),
-        ("first paint ÷ floor, huge pages off for both", cells(no_thp_x, 2), "≤ 0.9",
-         verdict(check(no_thp_x["autorun"], lambda v: v <= 0.9))),
+        ("first paint ÷ floor, huge pages off for both", cells(no_thp_x, 2), f"≤ {paint_goal}",
+         verdict(check(no_thp_x["autorun"], lambda v: v <= paint_goal))),
+        ("first paint, file dropped from the page cache, ms (median)", cells(cold), "", ""),
+        ("first paint ÷ floor, both files dropped", cells(cold_x, 2), "", ""),
         ("instructions of a start, millions (callgrind)", cells(instructions, 2), "", ""),
-        ("instructions of a start ÷ floor", cells(instructions_x, 2), "≤ 0.8",
-         verdict(check(instructions_x["autorun"], lambda v: v <= 0.8))),
+        ("instructions of a start ÷ floor", cells(instructions_x, 2), "≤ 0.7",
+         verdict(check(instructions_x["autorun"], lambda v: v <= 0.7))),
         ("instructions before the first image, millions", cells(to_image, 2), "", ""),
         ("waits for the X server before the first image", cells(waits, 0), "≤ floor",
          verdict(check(waits["autorun"], lambda v: waits["floor"] is not None and
@@ -231,6 +245,8 @@ def main():
                         help="another column title, e.g. floor=\"floor (Win32)\"")
     parser.add_argument("--counts", default=None, metavar="COUNTS_CSV",
                         help="instructions and waits of one start per program")
+    parser.add_argument("--load", type=int, default=0, metavar="N",
+                        help="busy loops beside the starts (the first paint's goal follows)")
     parser.add_argument("--windows", action="store_true",
                         help="the Windows launcher against the Win32 floor, with its goals")
     args = parser.parse_args()
@@ -241,11 +257,16 @@ def main():
         print(args.note)
         print()
     samples = read_samples(args.samples)
+    if any(program == "other" for program, _ in samples):
+        PROGRAMS.insert(1, ("other", titles.get("other", "other build")))
+    # Peers that were not run (run.sh's BENCH_QUICK) get no column.
+    PROGRAMS[:] = [p for p in PROGRAMS
+                   if p[0] in ("autorun", "floor") or any(prog == p[0] for prog, _ in samples)]
     if args.windows:
         print_table(build_windows_rows(samples, sizes),
                     [p for p in PROGRAMS if p[0] in ("autorun", "floor")])
         return 0
-    print_table(build_rows(samples, sizes, read_counts(args.counts)))
+    print_table(build_rows(samples, sizes, read_counts(args.counts), args.load))
     if args.installer_ms is not None:
         print()
         print_table(build_wait_rows(samples, args.installer_ms),
