@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(NULL);
     if (!display) return 1;
     XSetWindowAttributes attributes = {.background_pixmap = None};
-    Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap,
-                                  &attributes);
+    Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixmap, &attributes);
     XStoreName(display, window, "Setup");
     long pid = getpid();
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
