@@ -61,7 +61,7 @@ def as_bgr(sample):
 
 
 class Screen:
-    """The newest frame, and every frame's class while a click is watched."""
+    """The newest frame, and every frame while a click is watched."""
 
     def __init__(self, ready, pending):
         self.ready, self.pending = ready, pending
@@ -112,6 +112,8 @@ class Screen:
 
 
 class Judge:
+    """The cues of one click, made once; classify(frame) says what a frame of it shows."""
+
     def __init__(self, ready, pending, desktop, at, region, colour):
         x, y = at
         h, w, _ = ready.shape
