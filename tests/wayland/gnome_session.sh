@@ -21,6 +21,7 @@ start_gnome_session() {
     for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break; sleep 0.05; done
     wireplumber >"$folder/wireplumber.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
+    touch "$folder/mutter.started"
     # shellcheck disable=SC2086
     mutter --headless --wayland $x11_flag --virtual-monitor 1280x1024 --wayland-display=autorun-mutter \
         >"$folder/mutter.log" 2>&1 &
@@ -38,14 +39,21 @@ start_gnome_session() {
     [[ -n $up ]] || { echo "mutter did not start: $(tail -n 3 "$folder/mutter.log")" >&2; return 1; }
     export WAYLAND_DISPLAY=autorun-mutter
     [[ $x11 == x11 ]] || return 0
-    # mutter's XWayland: its display from its command line, its key from mutter's file.
+    # mutter's XWayland: its display from its command line, its key from mutter's file. A mutter
+    # that starts XWayland on demand only listens on the display's socket until a client comes:
+    # then the display is the socket it made, and our first request starts XWayland.
     local xwayland=""
-    for _ in $(seq 100); do
+    for _ in $(seq 30); do
         xwayland=$(pgrep -a -P "${GNOME_SESSION_PIDS[-1]}" Xwayland | grep -o ' :[0-9]*' | head -n 1) || true
         [[ -n $xwayland ]] && break
         sleep 0.1
     done
-    [[ -n $xwayland ]] || { echo "mutter started no XWayland" >&2; return 1; }
+    if [[ -z $xwayland ]]; then
+        local socket
+        socket=$(find /tmp/.X11-unix -name 'X[0-9]*' -newer "$folder/mutter.started" 2>/dev/null | head -n 1)
+        [[ -n $socket ]] && xwayland=" :${socket##*/X}"
+    fi
+    [[ -n $xwayland ]] || { echo "mutter started no XWayland and listens on no X display" >&2; return 1; }
     export DISPLAY=${xwayland# } XAUTHORITY
     XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
     for _ in $(seq 100); do
