@@ -37,8 +37,9 @@ declare -A needs=(
   # compositor (weston, with XWayland) for the pending look; a reader of Windows executables for
   # the medium's version block, and strace to see that signing stays off the network; sway
   # (headless) and grim, its screenshots, for the launcher as a Wayland client; mutter, headless,
-  # in a D-Bus session with PipeWire, its screen read through GStreamer from Python.
-  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm xcompmgr x11-xserver-utils fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace sway grim mutter dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 python3-gi zenity python3-numpy"
+  # in a D-Bus session with PipeWire, its screen read through GStreamer from Python (gdbus to
+  # see it up); zenity, a GTK installer, and NumPy to judge its frames, for the handover.
+  [test]="libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick libjpeg-turbo-progs valgrind procps libxtst-dev libxcomposite-dev fvwm xcompmgr x11-xserver-utils fonts-arphic-uming python3-fonttools fontconfig weston xwayland python3-pefile strace sway grim mutter dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 python3-gi zenity python3-numpy libglib2.0-bin"
   # What resources/fonts/subset.py cuts the carried faces from, and with (with the build step).
   [fonts]="python3-fonttools fonts-noto-cjk fonts-dejavu-core"
   [bench]="xvfb libxdamage-dev libxfixes-dev libxtst-dev libsdl2-dev python3-tk python3-pil python3-pil.imagetk binutils valgrind strace sway grim"
@@ -58,7 +59,7 @@ declare -A needs=(
   [handover]="xvfb mutter libgl1-mesa-dri zenity dbus-daemon xdotool x11-utils x11-xserver-utils imagemagick gcc libc6-dev libx11-dev libxext-dev python3"
   # bench/gnome_handover.sh: a GNOME session headless (mutter with XWayland, its screen cast and
   # remote desktop through PipeWire), GTK installers, numpy to look at every frame.
-  [gnome-handover]="mutter xwayland zenity dbus-daemon pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 python3-gi python3-numpy x11-utils imagemagick gcc libc6-dev libx11-dev"
+  [gnome-handover]="mutter xwayland zenity dbus-daemon libglib2.0-bin pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0 gir1.2-gst-plugins-base-1.0 python3-gi python3-numpy x11-utils imagemagick gcc libc6-dev libx11-dev"
 )
 
 wanted=()
