@@ -213,6 +213,7 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
             XGetInputFocus(display, &focus, &revert);
             if (focus == kNoResource || focus == PointerRoot) return KeyboardToNoWindow();
             StartSign sign = ShownSign(focus, session);
+            if (sign == None && !IsClient(focus)) return KeyboardToNoWindow();
             return sign == None ? Reported : sign;
         }
         if (!IsInput(event.type)) heldEvents_.push_back(event);  // clicks and keys start nothing
@@ -258,6 +259,7 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
                 if (!active.empty() && active[0] == 0) return KeyboardToNoWindow();
                 if (active.empty() || active[0] == window_.Get()) return None;
                 StartSign sign = ShownSign(active[0], session);
+                if (sign == None && !IsClient(active[0])) return KeyboardToNoWindow();
                 return sign == None ? Reported : sign;
             }
             if (e.atom == atoms_.netClientList) {
@@ -318,7 +320,16 @@ bool X11WindowSystem::ServedByXWayland() {
     return false;
 }
 
-// The keyboard gone from our window to none of the X server's. Under a Wayland compositor that is
+// Whether the window manager lists the window as a client: where the keyboard goes to one of its
+// own windows instead (mutter 48 names its own as active when a Wayland window has the
+// keyboard), no X program has it.
+bool X11WindowSystem::IsClient(Window window) {
+    auto clients = Property32(display_.get(), RootWindow(display_.get(), screen_),
+                              atoms_.netClientList, XA_WINDOW);
+    return std::find(clients.begin(), clients.end(), window) != clients.end();
+}
+
+// The keyboard gone from our window to no X program's window. Under a Wayland compositor that is
 // a Wayland window taking it, and the compositor gives it the keyboard as it shows it: the
 // installer, started with our start-up id, is up. Elsewhere it says only that the program is
 // coming, and the wait holds a little for its window.

@@ -98,6 +98,7 @@ private:
     void WaitUntilComposited(Window shown);
     bool WaitForSync(const std::function<bool(const XEvent&)>& done,
                      std::chrono::steady_clock::time_point deadline);
+    bool IsClient(Window window);
     StartSign KeyboardToNoWindow() const;
     StartSign ShownSign(Window window, pid_t session);
     bool ShowsWindowOf(Window window, pid_t session);
