@@ -483,7 +483,7 @@ void X11WindowSystem::WatchDrawing(xcb_window_t window) {
     xcb_damage_damage_t damage = xcb_generate_id(c_);
     auto created =
         xcb_damage_create(c_, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY).sequence;
-    damages_[window] = {damage, created};
+    damages_[window] = {damage, created + 1};
     xcb_damage_subtract(c_, damage, XCB_XFIXES_REGION_NONE, XCB_XFIXES_REGION_NONE);
 }
 
