@@ -56,8 +56,7 @@ void X11WindowSystem::PutConverted(xcb_drawable_t target, const TBitmap& bitmap,
 bool X11WindowSystem::PutInOneRequest(xcb_window_t target, const TBitmap& bitmap,
                                       const Rect& part) {
     const std::size_t bytes = std::size_t(part.w) * std::size_t(part.h) * sizeof(TPixel);
-    if (bytes + kPutImageHeader > std::size_t(xcb_get_maximum_request_length(c_)) * 4)
-        return false;
+    if (bytes + kPutImageHeader > std::size_t(xcb_get_maximum_request_length(c_)) * 4) return false;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bitmap.ScanLine(part.y) + part.x);
     if (part.x != 0 || part.w != bitmap.Width()) {
         if (pixels_.size() < bytes) pixels_ = PixelBuffer(bytes);

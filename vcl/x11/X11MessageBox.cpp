@@ -9,10 +9,10 @@
 namespace vcl::x11 {
 namespace {
 
-constexpr std::uint32_t kBoxEvents =
-    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-    XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr std::uint32_t kBoxEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
 // Return, the keypad's Enter, Escape and the space bar.
 bool IsDismissKey(std::uint32_t keysym) {

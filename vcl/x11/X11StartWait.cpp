@@ -208,8 +208,9 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const xcb_generic_even
         // Clicks and keys start nothing; the rest is the main loop's after the wait.
         if (!IsInput(type)) {
             auto* copy = static_cast<xcb_generic_event_t*>(std::malloc(sizeof event));
-            if (copy) heldEvents_.emplace_back(static_cast<xcb_generic_event_t*>(
-                          std::memcpy(copy, &event, sizeof event)));
+            if (copy)
+                heldEvents_.emplace_back(
+                    static_cast<xcb_generic_event_t*>(std::memcpy(copy, &event, sizeof event)));
         }
         return None;
     }
@@ -237,7 +238,8 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const xcb_generic_even
         case XCB_REPARENT_NOTIFY: {
             // A window manager takes a new top-level into its frame before it maps the frame.
             const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
-            if (e.event == root_ && e.parent != root_) framedClients_[TopLevelOf(e.parent)] = e.window;
+            if (e.event == root_ && e.parent != root_)
+                framedClients_[TopLevelOf(e.parent)] = e.window;
             return None;
         }
         case XCB_MAP_NOTIFY: {
@@ -502,16 +504,16 @@ bool X11WindowSystem::ShowsWindowOf(xcb_window_t window, pid_t session) {
 pid_t X11WindowSystem::OwnerOf(xcb_window_t window) {
     if (!ownersKnown_) {
         const xcb_query_extension_reply_t* res = xcb_get_extension_data(c_, &xcb_res_id);
-        auto version = res && res->present ? Checked(xcb_res_query_version_reply(
-                                                 c_, xcb_res_query_version(c_, 1, 2), nullptr))
-                                           : nullptr;
-        ownersKnown_ =
-            version && version->server_major * 100 + version->server_minor >= 102;
+        auto version =
+            res && res->present
+                ? Checked(xcb_res_query_version_reply(c_, xcb_res_query_version(c_, 1, 2), nullptr))
+                : nullptr;
+        ownersKnown_ = version && version->server_major * 100 + version->server_minor >= 102;
     }
     if (!*ownersKnown_) return 0;
     xcb_res_client_id_spec_t asked{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto ids = Checked(xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &asked),
-                                                      nullptr));
+    auto ids = Checked(
+        xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &asked), nullptr));
     if (!ids) return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
          xcb_res_client_id_value_next(&it))

@@ -4,14 +4,14 @@
 #include "vcl/x11/X11WindowSystem.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/bigreq.h>
 #include <xcb/randr.h>
 #include <xcb/render.h>
-#include <xcb/xfixes.h>
 #include <xcb/xcb_cursor.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <array>
@@ -176,14 +176,15 @@ public:
         }
         std::string index = folder_ + "/default";
         std::FILE* file = nullptr;
-        if (mkdir(index.c_str(), 0700) == 0) file = std::fopen((index + "/index.theme").c_str(), "w");
+        if (mkdir(index.c_str(), 0700) == 0)
+            file = std::fopen((index + "/index.theme").c_str(), "w");
         if (!file) return;
         std::fprintf(file, "[Icon Theme]\nInherits=%s\n", theme.c_str());
         std::fclose(file);
         if (const char* path = std::getenv("XCURSOR_PATH")) path_ = path;
         // Where the user names no path, the one cursor themes are installed along.
-        std::string searched = path_.value_or(
-            "~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps");
+        std::string searched =
+            path_.value_or("~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps");
         setenv("XCURSOR_PATH", (folder_ + ":" + searched).c_str(), 1);
     }
     ~ThemeAsDefault() {
@@ -280,9 +281,9 @@ X11WindowSystem::X11WindowSystem() {
             scanlinePad_ = format.data->scanline_pad;
         }
     if (bitsPerPixel_ % 8 != 0)
-        throw EOutOfResources("X display \"" + DisplayName() + "\" lays " +
-                              std::to_string(depth_) + "-bit pixels out in " +
-                              std::to_string(bitsPerPixel_) + " bits: not a whole byte");
+        throw EOutOfResources("X display \"" + DisplayName() + "\" lays " + std::to_string(depth_) +
+                              "-bit pixels out in " + std::to_string(bitsPerPixel_) +
+                              " bits: not a whole byte");
     if (visual_ != screen_->root_visual) {
         xcb_colormap_t colormap = xcb_generate_id(c_);
         xcb_create_colormap(c_, XCB_COLORMAP_ALLOC_NONE, colormap, root_, visual_);
@@ -335,7 +336,7 @@ X11WindowSystem::Atoms X11WindowSystem::InternAtoms() {
         auto reply = Checked(xcb_intern_atom_reply(c_, asked[i], nullptr));
         a[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    return {a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6],  a[7], a[8],
+    return {a[0], a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7], a[8],
             a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16]};
 }
 
@@ -357,7 +358,8 @@ void X11WindowSystem::ChooseVisual(const xcb_screen_t& screen) {
         for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v)) {
             Candidate candidate{v.data, depths.data->depth};
             if (v.data->visual_id == screen.root_visual) standard = candidate;
-            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && (!best || rank(candidate) > rank(*best)))
+            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                (!best || rank(candidate) > rank(*best)))
                 best = candidate;
         }
     if (standard && standard->visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR) best = standard;
@@ -629,7 +631,8 @@ xcb_cursor_t X11WindowSystem::HandCursor() {
 void X11WindowSystem::SetCursor(CursorShape shape) {
     if (!window_ || shape == cursor_) return;
     cursor_ = shape;
-    std::uint32_t cursor = shape == CursorShape::Arrow ? xcb_cursor_t(XCB_CURSOR_NONE) : HandCursor();
+    std::uint32_t cursor =
+        shape == CursorShape::Arrow ? xcb_cursor_t(XCB_CURSOR_NONE) : HandCursor();
     xcb_change_window_attributes(c_, window_.Get(), XCB_CW_CURSOR, &cursor);
 }
 

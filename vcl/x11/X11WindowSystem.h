@@ -162,7 +162,7 @@ private:
     OwnedColormap colormap_;  // only for a visual other than the default one
     OwnedGC gc_;
     std::unique_ptr<xcb_cursor_context_t, void (*)(xcb_cursor_context_t*)> cursorTheme_{nullptr,
-                                                                                         nullptr};
+                                                                                        nullptr};
     OwnedCursor hand_;
     SignalsAndTimers events_;
     std::deque<Event> pending_;  // read from the server and not handled yet, handled first
@@ -188,7 +188,7 @@ private:
     std::map<xcb_window_t, std::string> startupTexts_;  // start-up messages still arriving
     std::vector<Event> heldEvents_;  // the main window's, kept for after the wait
     std::map<xcb_window_t, xcb_window_t> framedClients_;  // a window manager's frame: its client
-    std::set<xcb_window_t> askedWindows_;  // whose _NET_WM_PID was read in this wait
+    std::set<xcb_window_t> askedWindows_;                 // whose _NET_WM_PID was read in this wait
     bool watchDrawing_ = false;      // a compositing manager shows new windows only once drawn
     std::optional<bool> inWayland_;  // the server is a Wayland compositor's XWayland (asked once)
     xcb_window_t upWindow_ = 0;      // the session's window that ended the wait, if any
