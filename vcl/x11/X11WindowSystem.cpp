@@ -185,13 +185,13 @@ public:
         // Where the user names no path, the one cursor themes are installed along.
         std::string searched =
             path_.value_or("~/.local/share/icons:~/.icons:/usr/share/icons:/usr/share/pixmaps");
-        setenv("XCURSOR_PATH", (folder_ + ":" + searched).c_str(), 1);
+        pathSet_ = setenv("XCURSOR_PATH", (folder_ + ":" + searched).c_str(), 1) == 0;
     }
     ~ThemeAsDefault() {
         if (folder_.empty()) return;
-        if (path_)
+        if (pathSet_ && path_)
             setenv("XCURSOR_PATH", path_->c_str(), 1);
-        else
+        else if (pathSet_)
             unsetenv("XCURSOR_PATH");
         unlink((folder_ + "/default/index.theme").c_str());
         rmdir((folder_ + "/default").c_str());
@@ -202,7 +202,8 @@ public:
 
 private:
     std::string folder_;
-    std::optional<std::string> path_;
+    std::optional<std::string> path_;  // the user's, put back
+    bool pathSet_ = false;
 };
 
 bool themedCursorMade = false;  // since HandCursor last asked the cursor library
