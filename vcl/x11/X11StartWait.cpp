@@ -40,8 +40,8 @@ constexpr std::chrono::milliseconds kWindowAfterReport{1000};
 // not keep the launcher longer than this.
 constexpr std::chrono::milliseconds kDrawingAfterMap{1000};
 
-// How long, after the session's window is drawn in X, the wait goes on for a Wayland compositor
-// to show it: it may wait for the program to finish its frame, then has to draw its own.
+// How long, after the session's window is drawn, the wait goes on for a Wayland compositor to show
+// it: the compositor has to draw a frame of its own with it.
 constexpr std::chrono::milliseconds kShownAfterDrawing{1000};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
@@ -164,12 +164,18 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
             XNextEvent(display, &event);
             StartSign sign = ReadStartSign(event, session, startupId);
             if (sign == StartSign::WindowUp) {
-                if (inWayland_.value_or(false) && !closePending_) WaitUntilComposited(upWindow_);
+                if (inWayland_.value_or(false) && !closePending_)
+                    WaitUntilComposited(upWindow_, watch.Limit());
                 return;
             }
             if (sign == StartSign::Mapped && !mapped) {
-                // From now on the bound is the drawing's, whatever a report had set.
                 mapped = true;
+                // A window that tells of its frames says itself when it is drawn.
+                if (inWayland_.value_or(false) && FrameCounter(upWindow_)) {
+                    if (!closePending_) WaitUntilComposited(upWindow_, watch.Limit());
+                    return;
+                }
+                // From now on the bound is the drawing's, whatever a report had set.
                 watch.HoldFrom(kDrawingAfterMap);
             }
             if (sign == StartSign::Reported && !reported && !mapped) {
@@ -382,21 +388,23 @@ void X11WindowSystem::WatchFrames(bool on) {
 // its picture and has drawn a frame with it; ending before that shows our window leaving first.
 // So: the program's own first frame, where it tells of its frames as GTK does (an extended
 // counter, odd while it draws), then a frame of ours and the compositor's word that it has drawn
-// it. At most kShownAfterDrawing in all; the keyboard taken by a Wayland window has no X window.
-void X11WindowSystem::WaitUntilComposited(Window shown) {
+// it, kShownAfterDrawing at most. A first frame under way may take seconds on a busy machine
+// (GTK 4 setting up its renderer): it holds the wait up to the limit, as its window is coming;
+// the program's end destroys its counter, which ends the wait too. One not begun holds it for
+// kShownAfterDrawing. The keyboard taken by a Wayland window has no X window.
+void X11WindowSystem::WaitUntilComposited(Window shown,
+                                          std::chrono::steady_clock::time_point limit) {
     Display* display = display_.get();
     auto deadline = std::chrono::steady_clock::now() + kShownAfterDrawing;
-    auto theirs = shown ? Property32(display, shown, frames_.counters, XA_CARDINAL)
-                        : std::vector<unsigned long>{};
+    XSyncCounter theirs = FrameCounter(shown);
     XSyncValue value;
-    if (frames_.events >= 0 && theirs.size() >= 2 &&
-        XSyncQueryCounter(display, theirs[1], &value)) {
+    if (theirs && XSyncQueryCounter(display, theirs, &value)) {
         // A frame finished leaves the counter even, and above the 0 it starts from.
         unsigned low = XSyncValueLow32(value);
         bool framed = low % 2 == 0 && (low != 0 || XSyncValueHigh32(value) != 0);
         if (!framed) {
             XSyncAlarmAttributes attributes{};
-            attributes.trigger.counter = theirs[1];
+            attributes.trigger.counter = theirs;
             attributes.trigger.value_type = XSyncAbsolute;
             XSyncIntsToValue(&attributes.trigger.wait_value, low + (low % 2 ? 1 : 2),
                              XSyncValueHigh32(value));
@@ -406,14 +414,17 @@ void X11WindowSystem::WaitUntilComposited(Window shown) {
                 display,
                 XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCAEvents,
                 &attributes);
+            bool drawn = false;
             bool ended = WaitForSync(
                 [&](const XEvent& event) {
-                    return event.type == frames_.events + XSyncAlarmNotify &&
-                           reinterpret_cast<const XSyncAlarmNotifyEvent&>(event).alarm == alarm;
+                    return drawn =
+                               event.type == frames_.events + XSyncAlarmNotify &&
+                               reinterpret_cast<const XSyncAlarmNotifyEvent&>(event).alarm == alarm;
                 },
-                deadline);
+                low % 2 ? limit : deadline);
             XSyncDestroyAlarm(display, alarm);
             if (ended) return;
+            if (drawn) deadline = std::chrono::steady_clock::now() + kShownAfterDrawing;
         }
     }
     if (!frames_.extended) return;
@@ -428,6 +439,14 @@ void X11WindowSystem::WaitUntilComposited(Window shown) {
                    event.xclient.message_type == frames_.drawn && event.xclient.data.l[0] == 2;
         },
         deadline);
+}
+
+// The counter a window names for its frames (the extended one, odd while it draws a frame); 0
+// where it names none or the server has no Sync extension.
+unsigned long X11WindowSystem::FrameCounter(Window window) {
+    if (!window || frames_.events < 0) return 0;
+    auto counters = Property32(display_.get(), window, frames_.counters, XA_CARDINAL);
+    return counters.size() >= 2 ? counters[1] : 0;
 }
 
 // Sleeps until an event done accepts, the deadline, a close request or an end request (kept for
@@ -468,10 +487,8 @@ bool X11WindowSystem::WaitForSync(const std::function<bool(const XEvent&)>& done
 X11WindowSystem::StartSign X11WindowSystem::ShownSign(Window window, pid_t session) {
     if (!ShowsWindowOf(window, session)) return StartSign::None;
     auto watched = damages_.find(window);
-    if (watched == damages_.end() || watched->second.drawn) {
-        upWindow_ = window;
-        return StartSign::WindowUp;
-    }
+    upWindow_ = window;
+    if (watched == damages_.end() || watched->second.drawn) return StartSign::WindowUp;
     watched->second.awaited = true;
     return StartSign::Mapped;
 }

@@ -95,7 +95,8 @@ private:
     StartSign ReadStartSign(const XEvent& event, pid_t session, const std::string& startupId);
     bool ServedByXWayland();
     void WatchFrames(bool on);
-    void WaitUntilComposited(Window shown);
+    void WaitUntilComposited(Window shown, std::chrono::steady_clock::time_point limit);
+    unsigned long FrameCounter(Window window);
     bool WaitForSync(const std::function<bool(const XEvent&)>& done,
                      std::chrono::steady_clock::time_point deadline);
     bool IsClient(Window window);
