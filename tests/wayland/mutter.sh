@@ -63,10 +63,16 @@ echo "ok: the window centred, at $x,$y, pixel for pixel the ready look"
 session move 5 5
 sleep 0.3
 session click $((x + 190)) $((y + 370))
-sleep 0.5
-session shot "$WORK/pending-screen.ppm"
-expect_eq "$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" "$x" "$y")" 0 \
-    "pixels differing from the pending look, while the installer starts"
+# The pending look, looked for while the installer starts (it draws 2 s after its start): on a busy
+# machine the click takes a while to reach the screen.
+differing=""
+for _ in $(seq 15); do
+    sleep 0.1
+    session shot "$WORK/pending-screen.ppm"
+    differing=$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" "$x" "$y")
+    [[ $differing == 0 ]] && break
+done
+expect_eq "$differing" 0 "pixels differing from the pending look, while the installer starts"
 wait_exit 15
 expect_eq "$EXIT_CODE" 0 "exit code after Install"
 expect_eq "$(grep -c '^started=' "$log")" 1 "installer starts"
