@@ -3,9 +3,10 @@
    its process and its start-up id on the window, as toolkits do, and stays STAY_MS after drawing.
    With "framed", it tells the window manager of its frames as GTK does
    (_NET_WM_SYNC_REQUEST_COUNTER with an extended counter, odd while a frame is drawn): its first
-   frame is under way from before the map until the drawing, and the window has a background the
-   server paints at the map, as a GTK window's first drawing in X is. Usage: late_installer DRAW_MS
-   STAY_MS [framed] */
+   frame is under way from before the map until the drawing. Its window then has a black
+   background, which the server paints at the map (a GTK window's first drawing in X is the same)
+   and a compositor may show before the frame is done: not yet the installer's look. */
+/* Usage: late_installer DRAW_MS STAY_MS [framed] */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/sync.h>
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         return 1;
     /* A GTK 3 window's background colour, which the handover's watch knows as the installer. */
     const unsigned long colour = 0xF6F5F4;
-    XSetWindowAttributes attributes = {.background_pixmap = None, .background_pixel = colour};
+    XSetWindowAttributes attributes = {.background_pixmap = None, .background_pixel = 0};
     Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0,
                                   CopyFromParent, InputOutput, CopyFromParent,
                                   framed ? CWBackPixel : CWBackPixmap, &attributes);
