@@ -217,9 +217,9 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            if (focus == kNoResource || focus == PointerRoot) return KeyboardToNoWindow();
+            if (focus == kNoResource || focus == PointerRoot) return KeyboardToNoWindow(session);
             StartSign sign = ShownSign(focus, session);
-            if (sign == None && !IsClient(focus)) return KeyboardToNoWindow();
+            if (sign == None && !IsClient(focus)) return KeyboardToNoWindow(session);
             return sign == None ? Reported : sign;
         }
         if (!IsInput(event.type)) heldEvents_.push_back(event);  // clicks and keys start nothing
@@ -262,10 +262,10 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const XEvent& event, p
             if (e.atom == atoms_.netActiveWindow) {
                 // The keyboard given away by the window manager, as when we lose it.
                 auto active = Property32(display, root, e.atom, XA_WINDOW);
-                if (!active.empty() && active[0] == 0) return KeyboardToNoWindow();
+                if (!active.empty() && active[0] == 0) return KeyboardToNoWindow(session);
                 if (active.empty() || active[0] == window_.Get()) return None;
                 StartSign sign = ShownSign(active[0], session);
-                if (sign == None && !IsClient(active[0])) return KeyboardToNoWindow();
+                if (sign == None && !IsClient(active[0])) return KeyboardToNoWindow(session);
                 return sign == None ? Reported : sign;
             }
             if (e.atom == atoms_.netClientList) {
@@ -337,10 +337,13 @@ bool X11WindowSystem::IsClient(Window window) {
 
 // The keyboard gone from our window to no X program's window. Under a Wayland compositor that is
 // a Wayland window taking it, and the compositor gives it the keyboard as it shows it: the
-// installer, started with our start-up id, is up. Elsewhere it says only that the program is
-// coming, and the wait holds a little for its window.
-X11WindowSystem::StartSign X11WindowSystem::KeyboardToNoWindow() const {
-    return inWayland_.value_or(false) ? StartSign::WindowUp : StartSign::Reported;
+// installer, started with our start-up id, is up. Not where the installer is an X program: its
+// window comes by the rules above, and the compositor's own window holds the keyboard for a
+// moment on its way there (mutter 48, on a busy machine). Elsewhere the keyboard gone says only
+// that the program is coming, and the wait holds a little for its window.
+X11WindowSystem::StartSign X11WindowSystem::KeyboardToNoWindow(pid_t session) {
+    bool waylandWindow = inWayland_.value_or(false) && !SessionHasClient(session);
+    return waylandWindow ? StartSign::WindowUp : StartSign::Reported;
 }
 
 // Our window takes part in the compositor's frames for the wait: two counters of ours, named on
@@ -519,21 +522,34 @@ bool X11WindowSystem::ShowsWindowOf(Window window, pid_t session) {
 // The process of the client that made the window, as the X Resource extension (1.2) tells it;
 // 0 where the server cannot say (no such extension, or a client over the network).
 pid_t X11WindowSystem::OwnerOf(Window window) {
+    pid_t owner = 0;
+    ClientProcesses(window, [&](pid_t pid) { return (owner = pid) > 0; });
+    return std::max(owner, pid_t(0));
+}
+
+// Whether a process of the session is connected to this X server; false where it cannot say.
+bool X11WindowSystem::SessionHasClient(pid_t session) {
+    return ClientProcesses(0, [&](pid_t pid) { return pid > 0 && InSession(pid, session); });
+}
+
+// Calls found with the process of the client that made window (every client's, for 0), as the X
+// Resource extension (1.2) tells them, until it returns true; returns whether it did.
+bool X11WindowSystem::ClientProcesses(Window window, const std::function<bool(pid_t)>& found) {
     Display* display = display_.get();
     if (!ownersKnown_) {
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         ownersKnown_ = XResQueryExtension(display, &eventBase, &errorBase) &&
                        XResQueryVersion(display, &major, &minor) && major * 100 + minor >= 102;
     }
-    if (!*ownersKnown_) return 0;
+    if (!*ownersKnown_) return false;
     XResClientIdSpec asked{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
-    pid_t owner = 0;
+    bool done = false;
     if (XResQueryClientIds(display, 1, &asked, &count, &ids) == Success)
-        for (long i = 0; i < count && owner <= 0; ++i) owner = XResGetClientPid(ids + i);
+        for (long i = 0; i < count && !done; ++i) done = found(XResGetClientPid(ids + i));
     if (ids) XResClientIdsDestroy(count, ids);
-    return std::max(owner, pid_t(0));
+    return done;
 }
 
 // The child of the root window that holds window (a frame may nest a client a level deeper).

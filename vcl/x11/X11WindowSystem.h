@@ -100,12 +100,14 @@ private:
     bool WaitForSync(const std::function<bool(const XEvent&)>& done,
                      std::chrono::steady_clock::time_point deadline);
     bool IsClient(Window window);
-    StartSign KeyboardToNoWindow() const;
+    StartSign KeyboardToNoWindow(pid_t session);
     StartSign ShownSign(Window window, pid_t session);
     bool ShowsWindowOf(Window window, pid_t session);
     // Drawing into new top-levels, watched from their creation (the Damage extension).
     void WatchDrawing(Window window);
     pid_t OwnerOf(Window window);
+    bool SessionHasClient(pid_t session);
+    bool ClientProcesses(Window window, const std::function<bool(pid_t)>& found);
     Window TopLevelOf(Window window);
 
     // Bitmaps to the screen, in the visual's pixels.
