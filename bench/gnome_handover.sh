@@ -5,7 +5,7 @@
 # frame by frame through mutter's screen cast and the clicks come through its remote desktop
 # (tests/wayland/gnome_handover.py). For the launcher on X11 (in XWayland) and on Wayland, each with three
 # installers that come up 1 s after Install: zenity (GTK 3) on X11, zenity on Wayland, and an X11
-# window drawn 700 ms after its map (bench/late_installer.c). Quiet, then beside two busy loops.
+# window drawn 700 ms after its map (tests/tools/late_installer.c). Quiet, then beside two busy loops.
 #
 # Usage: bench/gnome_handover.sh [CLICKS] [AUTORUN]
 #   CLICKS   clicks on Install for each launcher and installer, interleaved (default 40)
@@ -56,7 +56,7 @@ trap stop EXIT
 "$render" --pending "$work/pending.png"
 convert "$work/ready.png" "$work/ready.ppm"
 convert "$work/pending.png" "$work/pending.ppm"
-cc -O2 -Wall -Wextra -Werror bench/late_installer.c -lX11 -o "$work/late_installer"
+cc -O2 -Wall -Wextra -Werror tests/tools/late_installer.c -lX11 -lXext -o "$work/late_installer"
 # The installers, each noting its process id to be ended after the click.
 mkdir "$work/installers"
 installer() {

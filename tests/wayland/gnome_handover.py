@@ -36,7 +36,7 @@ GONE = 0.995  # the desktop matched in this share of them
 DESKTOP_LEVELS = 8
 WATCH_S = 10  # the launcher ends by then, or the watch does
 AFTER_END_S = 0.6  # frames kept after the launcher's end: its window's last ones
-WATCH_MIN_S = 3.0  # and at least this long after the click: the installer comes in about 2 s
+WATCH_MIN_S = 4.0  # and at least this long after the click: the installer comes in 2 to 3 s
 
 
 def read_ppm(path):

@@ -2,18 +2,20 @@
 # The handover in a GNOME session, as the screen shows it: mutter headless with its XWayland,
 # watched frame by frame through its screen cast, clicked through its remote desktop
 # (gnome_handover.py). Three clicks each: the launcher on X11 with a GTK installer on X11 and one
-# on Wayland, and the launcher on Wayland with a GTK installer on Wayland. The installer comes
-# 1 s after Install. In every click: the pending look shown, one start, exit 0, and never the
+# on Wayland, and the launcher on Wayland with a GTK installer on Wayland; and the launcher on X11
+# with an X11 installer whose first frame takes 2 s after its map and says so, as GTK 4 setting
+# up its renderer on a busy machine does. The installer comes 1 s after Install. In every click: the pending look shown, one start, exit 0, and never the
 # bare desktop between the two windows; the X11 launcher still whole when the installer's first
 # frame is on the screen (2 of 3 at least: a frame's timing is the compositor's), and gone soon
 # after it, not a second later.
-# Arguments: AUTORUN RENDER_FORM
+# Arguments: AUTORUN RENDER_FORM LATE_INSTALLER
 set -euo pipefail
 if [[ -z ${AUTORUN_HANDOVER_BUS:-} ]]; then
     AUTORUN_HANDOVER_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
 fi
 AUTORUN=$(realpath "${1:?usage: $0 AUTORUN RENDER_FORM}")
-RENDER_FORM=$(realpath "${2:?usage: $0 AUTORUN RENDER_FORM}")
+RENDER_FORM=$(realpath "${2:?usage: $0 AUTORUN RENDER_FORM LATE_INSTALLER}")
+LATE_INSTALLER=$(realpath "${3:?usage: $0 AUTORUN RENDER_FORM LATE_INSTALLER}")
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/autorun-handover.XXXXXX")
 source "$HERE/gnome_session.sh"
@@ -36,6 +38,9 @@ for backend in x11 wayland; do
         "$backend" >"$WORK/installers/gtk-$backend"
     chmod +x "$WORK/installers/gtk-$backend"
 done
+printf '#!/bin/sh\necho $$ >>"$HANDOVER_PID"\nsleep 1\nexec "%s" 2000 3000 framed\n' "$LATE_INSTALLER" \
+    >"$WORK/installers/slow-frame"
+chmod +x "$WORK/installers/slow-frame"
 export NO_AT_BRIDGE=1 # no accessibility bus: a process that would outlive the test
 start_gnome_session "$WORK" x11 || fail "the session did not start"
 echo "ran: $(mutter --version | head -n 1) headless with XWayland $DISPLAY, zenity $(zenity --version)"
@@ -44,7 +49,8 @@ mkdir "$WORK/out"
 /usr/bin/python3 "$HERE/gnome_handover.py" "$WORK/out" 3 "$WORK/ready.ppm" "$WORK/pending.ppm" \
     "x11-gtk-x11:$AUTORUN:x11:$WORK/installers/gtk-x11" \
     "x11-gtk-wayland:$AUTORUN:x11:$WORK/installers/gtk-wayland" \
-    "wayland-gtk-wayland:$AUTORUN:wayland:$WORK/installers/gtk-wayland" >"$WORK/clicks.csv" ||
+    "wayland-gtk-wayland:$AUTORUN:wayland:$WORK/installers/gtk-wayland" \
+    "x11-slow-frame:$AUTORUN:x11:$WORK/installers/slow-frame" >"$WORK/clicks.csv" ||
     fail "the watch of the clicks failed"
 /usr/bin/python3 - "$WORK/clicks.csv" "$WORK/out" <<'EOF'
 import csv, sys
@@ -64,7 +70,7 @@ for r in rows:
     if r["case"].startswith("x11-") and r["gone_after_installer_ms"]:
         expect(float(r["gone_after_installer_ms"]) <= 500,
                f"the launcher stayed {r['gone_after_installer_ms']} ms over the installer", r)
-for case in ("x11-gtk-x11", "x11-gtk-wayland"):
+for case in ("x11-gtk-x11", "x11-gtk-wayland", "x11-slow-frame"):
     mine = [r for r in rows if r["case"] == case]
     whole = sum(r["whole_at_installer"] == "True" for r in mine)
     if whole < 2:

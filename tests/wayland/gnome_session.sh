@@ -21,6 +21,9 @@ start_gnome_session() {
     for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/pipewire-0 ]] && break; sleep 0.05; done
     wireplumber >"$folder/wireplumber.log" 2>&1 &
     GNOME_SESSION_PIDS+=($!)
+    # The X display sockets' folder, as the system makes it at boot and any X server would: mutter
+    # makes it with the caller's umask where it is missing, then refuses it as not writable.
+    [[ $x11 != x11 || -d /tmp/.X11-unix ]] || install -d -m 1777 /tmp/.X11-unix
     touch "$folder/mutter.started"
     # shellcheck disable=SC2086
     mutter --headless --wayland $x11_flag --virtual-monitor 1280x1024 --wayland-display=autorun-mutter \

@@ -60,13 +60,24 @@ echo "ok: the window centred, at $x,$y, pixel for pixel the ready look"
 
 # mutter makes the remote pointer at its first move: the window's client learns of it then, and a
 # press sent with that move would reach the window before its client has a pointer to hear it.
+# On a busy machine the launcher may take longer to make its pointer than the wait here: a click
+# that reached no pointer started nothing and changed nothing, and is sent again (twice at most).
 session move 5 5
-sleep 0.3
-session click $((x + 190)) $((y + 370))
-sleep 0.5
-session shot "$WORK/pending-screen.ppm"
-expect_eq "$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" "$x" "$y")" 0 \
-    "pixels differing from the pending look, while the installer starts"
+for attempt in 1 2 3; do
+    sleep 0.3
+    session click $((x + 190)) $((y + 370))
+    # The pending look, looked for while the installer starts (it draws 2 s after its start).
+    differing=""
+    for _ in $(seq 15); do
+        sleep 0.1
+        session shot "$WORK/pending-screen.ppm"
+        differing=$(differing_pixels "$WORK/pending-screen.ppm" "$WORK/pending.png" "$x" "$y")
+        [[ $differing == 0 ]] && break
+    done
+    [[ $differing == 0 || -s $log ]] && break
+    echo "the click $attempt reached no pointer: the window is as it was, nothing started"
+done
+expect_eq "$differing" 0 "pixels differing from the pending look, while the installer starts"
 wait_exit 15
 expect_eq "$EXIT_CODE" 0 "exit code after Install"
 expect_eq "$(grep -c '^started=' "$log")" 1 "installer starts"

@@ -36,6 +36,8 @@ public:
     // brings the end closer, HoldFrom sets it afresh.
     void Shorten(std::chrono::milliseconds hold);
     void HoldFrom(std::chrono::milliseconds hold);
+    // The time the wait may last at most, whatever holds it.
+    Clock::time_point Limit() const { return limit_; }
 
 private:
     pid_t session_;

@@ -37,8 +37,8 @@ constexpr std::chrono::milliseconds kWindowAfterReport{1000};
 // not keep the launcher longer than this.
 constexpr std::chrono::milliseconds kDrawingAfterMap{1000};
 
-// How long, after the session's window is drawn in X, the wait goes on for a Wayland compositor
-// to show it: it may wait for the program to finish its frame, then has to draw its own.
+// How long, after the session's window is drawn, the wait goes on for a Wayland compositor to show
+// it: the compositor has to draw a frame of its own with it.
 constexpr std::chrono::milliseconds kShownAfterDrawing{1000};
 
 // Start-up messages come 20 bytes at a time; one longer than this is no message of ours.
@@ -145,12 +145,18 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
         while (Event event = NextEvent()) {
             StartSign sign = ReadStartSign(*event, session, startupId);
             if (sign == StartSign::WindowUp) {
-                if (inWayland_.value_or(false) && !closePending_) WaitUntilComposited(upWindow_);
+                if (inWayland_.value_or(false) && !closePending_)
+                    WaitUntilComposited(upWindow_, watch.Limit());
                 return;
             }
             if (sign == StartSign::Mapped && !mapped) {
-                // From now on the bound is the drawing's, whatever a report had set.
                 mapped = true;
+                // A window that tells of its frames says itself when it is drawn.
+                if (inWayland_.value_or(false) && FrameCounter(upWindow_)) {
+                    if (!closePending_) WaitUntilComposited(upWindow_, watch.Limit());
+                    return;
+                }
+                // From now on the bound is the drawing's, whatever a report had set.
                 watch.HoldFrom(kDrawingAfterMap);
             }
             if (sign == StartSign::Reported && !reported && !mapped) {
@@ -177,7 +183,7 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
 // other says the program is coming.
 X11WindowSystem::StartSign X11WindowSystem::FocusSign(xcb_window_t focus, pid_t session) {
     StartSign sign = ShownSign(focus, session);
-    if (sign == StartSign::None && !IsClient(focus)) return KeyboardToNoWindow();
+    if (sign == StartSign::None && !IsClient(focus)) return KeyboardToNoWindow(session);
     return sign == StartSign::None ? StartSign::Reported : sign;
 }
 
@@ -202,7 +208,7 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const xcb_generic_even
             auto focus = Checked(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
             if (!focus || focus->focus == XCB_WINDOW_NONE ||
                 focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
-                return KeyboardToNoWindow();
+                return KeyboardToNoWindow(session);
             return FocusSign(focus->focus, session);
         }
         // Clicks and keys start nothing; the rest is the main loop's after the wait.
@@ -254,7 +260,7 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const xcb_generic_even
             if (e.atom == atoms_.netActiveWindow) {
                 // The keyboard given away by the window manager, as when we lose it.
                 auto active = Property32(root_, e.atom, XCB_ATOM_WINDOW);
-                if (!active.empty() && active[0] == 0) return KeyboardToNoWindow();
+                if (!active.empty() && active[0] == 0) return KeyboardToNoWindow(session);
                 if (active.empty() || active[0] == window_.Get()) return None;
                 return FocusSign(active[0], session);
             }
@@ -328,10 +334,13 @@ bool X11WindowSystem::IsClient(xcb_window_t window) {
 
 // The keyboard gone from our window to no X program's window. Under a Wayland compositor that is
 // a Wayland window taking it, and the compositor gives it the keyboard as it shows it: the
-// installer, started with our start-up id, is up. Elsewhere it says only that the program is
-// coming, and the wait holds a little for its window.
-X11WindowSystem::StartSign X11WindowSystem::KeyboardToNoWindow() const {
-    return inWayland_.value_or(false) ? StartSign::WindowUp : StartSign::Reported;
+// installer, started with our start-up id, is up. Not where the installer is an X program: its
+// window comes by the rules above, and the compositor's own window holds the keyboard for a
+// moment on its way there (mutter 48, on a busy machine). Elsewhere the keyboard gone says only
+// that the program is coming, and the wait holds a little for its window.
+X11WindowSystem::StartSign X11WindowSystem::KeyboardToNoWindow(pid_t session) {
+    bool waylandWindow = inWayland_.value_or(false) && !SessionHasClient(session);
+    return waylandWindow ? StartSign::WindowUp : StartSign::Reported;
 }
 
 // Our window takes part in the compositor's frames for the wait: two counters of ours, named on
@@ -383,15 +392,18 @@ void X11WindowSystem::WatchFrames(bool on) {
 // its picture and has drawn a frame with it; ending before that shows our window leaving first.
 // So: the program's own first frame, where it tells of its frames as GTK does (an extended
 // counter, odd while it draws), then a frame of ours and the compositor's word that it has drawn
-// it. At most kShownAfterDrawing in all; the keyboard taken by a Wayland window has no X window.
-void X11WindowSystem::WaitUntilComposited(xcb_window_t shown) {
+// it, kShownAfterDrawing at most. A first frame under way may take seconds on a busy machine
+// (GTK 4 setting up its renderer): it holds the wait up to the limit, as its window is coming;
+// the program's end destroys its counter, which ends the wait too. One not begun holds it for
+// kShownAfterDrawing. The keyboard taken by a Wayland window has no X window.
+void X11WindowSystem::WaitUntilComposited(xcb_window_t shown,
+                                          std::chrono::steady_clock::time_point limit) {
     auto deadline = std::chrono::steady_clock::now() + kShownAfterDrawing;
-    auto theirs = shown ? Property32(shown, frames_.counters, XCB_ATOM_CARDINAL)
-                        : std::vector<std::uint32_t>{};
-    auto value = frames_.events >= 0 && theirs.size() >= 2
-                     ? Checked(xcb_sync_query_counter_reply(
-                           c_, xcb_sync_query_counter(c_, theirs[1]), nullptr))
-                     : nullptr;
+    std::uint32_t theirs = FrameCounter(shown);
+    auto value =
+        theirs
+            ? Checked(xcb_sync_query_counter_reply(c_, xcb_sync_query_counter(c_, theirs), nullptr))
+            : nullptr;
     if (value) {
         // A frame finished leaves the counter even, and above the 0 it starts from.
         std::uint32_t low = value->counter_value.lo;
@@ -399,7 +411,7 @@ void X11WindowSystem::WaitUntilComposited(xcb_window_t shown) {
         bool framed = low % 2 == 0 && (low != 0 || high != 0);
         if (!framed) {
             xcb_sync_create_alarm_value_list_t trigger{};
-            trigger.counter = theirs[1];
+            trigger.counter = theirs;
             trigger.valueType = XCB_SYNC_VALUETYPE_ABSOLUTE;
             trigger.value = {high, low + (low % 2 ? 1 : 2)};
             trigger.testType = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
@@ -410,15 +422,17 @@ void X11WindowSystem::WaitUntilComposited(xcb_window_t shown) {
                                           XCB_SYNC_CA_VALUE | XCB_SYNC_CA_TEST_TYPE |
                                           XCB_SYNC_CA_EVENTS,
                                       &trigger);
+            bool drawn = false;
             bool ended = WaitForSync(
                 [&](const xcb_generic_event_t& event) {
-                    return EventType(event) == frames_.events + XCB_SYNC_ALARM_NOTIFY &&
-                           reinterpret_cast<const xcb_sync_alarm_notify_event_t&>(event).alarm ==
-                               alarm;
+                    return drawn = EventType(event) == frames_.events + XCB_SYNC_ALARM_NOTIFY &&
+                                   reinterpret_cast<const xcb_sync_alarm_notify_event_t&>(event)
+                                           .alarm == alarm;
                 },
-                deadline);
+                low % 2 ? limit : deadline);
             xcb_sync_destroy_alarm(c_, alarm);
             if (ended) return;
+            if (drawn) deadline = std::chrono::steady_clock::now() + kShownAfterDrawing;
         }
     }
     if (!frames_.extended) return;
@@ -431,6 +445,14 @@ void X11WindowSystem::WaitUntilComposited(xcb_window_t shown) {
                    e.type == frames_.drawn && e.data.data32[0] == 2;
         },
         deadline);
+}
+
+// The counter a window names for its frames (the extended one, odd while it draws a frame); 0
+// where it names none or the server has no Sync extension.
+std::uint32_t X11WindowSystem::FrameCounter(xcb_window_t window) {
+    if (!window || frames_.events < 0) return 0;
+    auto counters = Property32(window, frames_.counters, XCB_ATOM_CARDINAL);
+    return counters.size() >= 2 ? counters[1] : 0;
 }
 
 // Sleeps until an event done accepts, the deadline, a close request or an end request (kept for
@@ -467,10 +489,8 @@ bool X11WindowSystem::WaitForSync(const std::function<bool(const xcb_generic_eve
 X11WindowSystem::StartSign X11WindowSystem::ShownSign(xcb_window_t window, pid_t session) {
     if (!ShowsWindowOf(window, session)) return StartSign::None;
     auto watched = damages_.find(window);
-    if (watched == damages_.end() || watched->second.drawn) {
-        upWindow_ = window;
-        return StartSign::WindowUp;
-    }
+    upWindow_ = window;
+    if (watched == damages_.end() || watched->second.drawn) return StartSign::WindowUp;
     watched->second.awaited = true;
     return StartSign::Mapped;
 }
@@ -502,6 +522,20 @@ bool X11WindowSystem::ShowsWindowOf(xcb_window_t window, pid_t session) {
 // The process of the client that made the window, as the X Resource extension (1.2) tells it;
 // 0 where the server cannot say (no such extension, or a client over the network).
 pid_t X11WindowSystem::OwnerOf(xcb_window_t window) {
+    pid_t owner = 0;
+    ClientProcesses(window, [&](pid_t pid) { return (owner = pid) > 0; });
+    return std::max(owner, pid_t(0));
+}
+
+// Whether a process of the session is connected to this X server; false where it cannot say.
+bool X11WindowSystem::SessionHasClient(pid_t session) {
+    return ClientProcesses(XCB_NONE, [&](pid_t pid) { return pid > 0 && InSession(pid, session); });
+}
+
+// Calls found with the process of the client that made window (every client's, for none), as
+// the X Resource extension (1.2) tells them, until it returns true; returns whether it did.
+bool X11WindowSystem::ClientProcesses(xcb_window_t window,
+                                      const std::function<bool(pid_t)>& found) {
     if (!ownersKnown_) {
         const xcb_query_extension_reply_t* res = xcb_get_extension_data(c_, &xcb_res_id);
         auto version =
@@ -510,19 +544,18 @@ pid_t X11WindowSystem::OwnerOf(xcb_window_t window) {
                 : nullptr;
         ownersKnown_ = version && version->server_major * 100 + version->server_minor >= 102;
     }
-    if (!*ownersKnown_) return 0;
+    if (!*ownersKnown_) return false;
     xcb_res_client_id_spec_t asked{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto ids = Checked(
         xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &asked), nullptr));
-    if (!ids) return 0;
+    if (!ids) return false;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
          xcb_res_client_id_value_next(&it))
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            xcb_res_client_id_value_value_length(it.data) >= 1) {
-            auto pid = pid_t(*xcb_res_client_id_value_value(it.data));
-            if (pid > 0) return pid;
-        }
-    return 0;
+            xcb_res_client_id_value_value_length(it.data) >= 1 &&
+            found(pid_t(*xcb_res_client_id_value_value(it.data))))
+            return true;
+    return false;
 }
 
 // The child of the root window that holds window (a frame may nest a client a level deeper).

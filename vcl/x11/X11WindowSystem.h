@@ -125,17 +125,20 @@ private:
                             const std::string& startupId);
     bool ServedByXWayland();
     void WatchFrames(bool on);
-    void WaitUntilComposited(xcb_window_t shown);
+    void WaitUntilComposited(xcb_window_t shown, std::chrono::steady_clock::time_point limit);
+    std::uint32_t FrameCounter(xcb_window_t window);
     bool WaitForSync(const std::function<bool(const xcb_generic_event_t&)>& done,
                      std::chrono::steady_clock::time_point deadline);
     bool IsClient(xcb_window_t window);
-    StartSign KeyboardToNoWindow() const;
+    StartSign KeyboardToNoWindow(pid_t session);
     StartSign FocusSign(xcb_window_t focus, pid_t session);
     StartSign ShownSign(xcb_window_t window, pid_t session);
     bool ShowsWindowOf(xcb_window_t window, pid_t session);
     // Drawing into new top-levels, watched from their creation (the Damage extension).
     void WatchDrawing(xcb_window_t window);
     pid_t OwnerOf(xcb_window_t window);
+    bool SessionHasClient(pid_t session);
+    bool ClientProcesses(xcb_window_t window, const std::function<bool(pid_t)>& found);
     xcb_window_t TopLevelOf(xcb_window_t window);
 
     // Bitmaps to the screen, in the visual's pixels.
