@@ -26,8 +26,12 @@ declare -A needs=(
   # Compilers, the window systems (X11; Wayland's headers and protocol files, its library being
   # loaded at run time), pictures and text; libpng only for the render tool; python3 writes the
   # third-party notices (tools/notices.py). No font: the launcher carries its own faces
-  # (resources/fonts/).
-  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libx11-xcb-dev libxcb-randr0-dev libxres-dev libxdamage-dev libjpeg62-turbo-dev libunwind-@LLVM@-dev libfreetype-dev libfontconfig-dev libpng-dev"
+  # (resources/fonts/). X11 is XCB alone, linked in from these packages' static archives (with
+  # libXau's and libXdmcp's, which libxcb1-dev brings): RandR, SYNC, Damage and X-Resource for
+  # the monitor and the wait after Install, the cursor library for the theme's hand and what it
+  # needs (RENDER, its utilities, images, shared memory, xcb-util), XFIXES to name the hand.
+  # libx11-dev is for the tests' own X tools (tests/tools/), which use Xlib.
+  [build]="g++ cmake make pkg-config python3 libwayland-dev wayland-protocols libx11-dev libxcb1-dev libxcb-randr0-dev libxcb-sync-dev libxcb-damage0-dev libxcb-res0-dev libxcb-xfixes0-dev libxcb-cursor-dev libxcb-render0-dev libxcb-render-util0-dev libxcb-image0-dev libxcb-shm0-dev libxcb-util-dev libjpeg62-turbo-dev libunwind-@LLVM@-dev libfreetype-dev libfontconfig-dev libpng-dev"
   # A real X server, clicks, a window manager, screenshots, libjpeg's own decoder to compare with,
   # valgrind's memcheck, pgrep to see whether an installer still runs; XTEST and Composite for
   # the tool that times a click and keeps the window's picture past its end; fvwm, a window manager

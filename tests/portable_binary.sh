@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The launcher runs on other distributions than the one it was built on: it needs only the
-# libraries every X11 desktop has (Xlib and the XCB under it), and no C library symbol newer than glibc 2.34. The same check
+# The launcher runs on other distributions than the one it was built on: it needs the C library
+# alone (the X client libraries are linked in; FreeType, fontconfig and Wayland's are loaded when
+# needed, never named), and no C library symbol newer than glibc 2.34 (libXdmcp's arc4random, 2.36,
+# stays out: the connection's code takes only its XDM-AUTHORIZATION-1 wrapping). The same check
 # is shown to refuse a program built the ordinary way (the unit tests: shared C++ runtime).
 # usage: portable_binary.sh <autorun> <an ordinarily linked program>
 set -euo pipefail
@@ -11,7 +13,7 @@ problems() {
     local interpreter
     interpreter=$(readelf -l "$1" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]/\1/p')
     # The dynamic loader is glibc's own; it comes with the C library wherever that is.
-    local allowed=" libX11.so.6 libxcb.so.1 libfreetype.so.6 libfontconfig.so.1 libc.so.6 libm.so.6 ${interpreter##*/} "
+    local allowed=" libc.so.6 ${interpreter##*/} "
     readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | while read -r library; do
         [[ $allowed == *" $library "* ]] || echo "needs $library"
     done

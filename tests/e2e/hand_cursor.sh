@@ -34,16 +34,20 @@ cursor_over() {
 }
 
 cases=(
-    # what the user has                         environment
-    "the theme test-theme, size 24|XCURSOR_PATH=$WORK/icons XCURSOR_THEME=test-theme XCURSOR_SIZE=24"
-    "no theme to be found|XCURSOR_PATH=$WORK/no-icons"
+    # what the user has                         environment|the server's resources
+    "the theme test-theme, size 24|XCURSOR_PATH=$WORK/icons XCURSOR_THEME=test-theme XCURSOR_SIZE=24|"
+    "the theme test-theme in the resources|XCURSOR_PATH=$WORK/icons|Xcursor.theme: test-theme\nXcursor.size: 24"
+    "no theme to be found|XCURSOR_PATH=$WORK/no-icons|"
 )
 for case in "${cases[@]}"; do
-    what=${case%%|*}
-    read -r -a environment <<<"${case#*|}"
+    IFS='|' read -r what settings resources <<<"$case"
+    read -r -a environment <<<"$settings"
     start_x 1024x768
+    [[ -z $resources ]] || printf "$resources\n" | xrdb -merge -
     xdotool mousemove 5 5
-    launch env -u XCURSOR_THEME -u XCURSOR_SIZE "${environment[@]}" "$AUTORUN"
+    # Whatever the launcher puts in a temporary folder to find the theme, it takes away again.
+    rm -rf "$WORK/tmp" && mkdir "$WORK/tmp"
+    launch env -u XCURSOR_THEME -u XCURSOR_SIZE TMPDIR="$WORK/tmp" "${environment[@]}" "$AUTORUN"
     window=$(wait_window autorun)
     outside=$(cursor_over 320 100)  # the background: the window defines no cursor there
     hand=$(cursor_over 190 370)     # Install
@@ -54,6 +58,7 @@ for case in "${cases[@]}"; do
         expect_eq "$hand" "24x24 name=hand2 centre=FF12AB34 two-colour=no" "$what: the hand"
     fi
     echo "ok: $what: the hand over Install: $hand (outside: $outside)"
+    expect_eq "$(ls -A "$WORK/tmp")" "" "$what: what is left in the temporary folder"
     send_close "$window"
     expect_exit 0 "$what: exit code after the close request"
 done

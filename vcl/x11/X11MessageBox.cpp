@@ -1,65 +1,84 @@
 // The modal message box on X11: the shared face (vcl/MessageBoxFace.h) in a dialog window of its
 // own, run by its own loop until it is dismissed. The main window meanwhile takes no input but
 // keeps its picture.
-#include "vcl/x11/X11WindowSystem.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
 #include <string>
 
 #include "vcl/MessageBoxFace.h"
+#include "vcl/x11/X11WindowSystem.h"
 
 namespace vcl::x11 {
 namespace {
 
-bool IsDismissKey(XKeyEvent& key) {
-    KeySym sym = XLookupKeysym(&key, 0);
-    return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape || sym == XK_space;
+constexpr std::uint32_t kBoxEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+// Return, the keypad's Enter, Escape and the space bar.
+bool IsDismissKey(std::uint32_t keysym) {
+    return keysym == 0xFF0D || keysym == 0xFF8D || keysym == 0xFF1B || keysym == 0x20;
 }
 
 }  // namespace
 
+// The mapping is asked for once, for every key, when the first key comes: a box dismissed by the
+// pointer never asks.
+std::uint32_t X11WindowSystem::Keysym(xcb_keycode_t code) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    if (keysyms_.empty()) {
+        auto mapping = Checked(xcb_get_keyboard_mapping_reply(
+            c_,
+            xcb_get_keyboard_mapping(c_, setup->min_keycode,
+                                     std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr));
+        if (!mapping) return 0;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        keysyms_.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+        keysymsPerCode_ = mapping->keysyms_per_keycode;
+    }
+    std::size_t at = std::size_t(code - setup->min_keycode) * std::size_t(keysymsPerCode_);
+    return code >= setup->min_keycode && at < keysyms_.size() ? keysyms_[at] : 0;
+}
+
 void X11WindowSystem::MessageBox(const std::string& caption, const std::string& text) {
-    Display* display = display_.get();
     BoxLayout layout = LayoutBox(text);
     TBitmap face = PaintBoxFace(layout);
     Rect around = window_ ? bounds_ : PrimaryMonitor();
     Rect bounds{around.x + (around.w - layout.width) / 2, around.y + (around.h - layout.height) / 2,
                 layout.width, layout.height};
 
-    OwnedWindow box = CreateTopLevel(bounds, ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                                 PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                                                 StructureNotifyMask);
+    OwnedWindow box = CreateTopLevel(bounds, kBoxEvents);
     ConfirmCreated(box, bounds);
     DescribeToWindowManager(box.Get(), caption, true, bounds);
     SetFrameHints(box.Get(), true);
-    Atom dialog = atoms_.netWmWindowTypeDialog;
-    XChangeProperty(display, box.Get(), atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dialog), 1);
-    if (window_) XSetTransientForHint(display, box.Get(), window_.Get());
-    XMapRaised(display, box.Get());
+    SetProperty(box.Get(), atoms_.netWmWindowType, XCB_ATOM_ATOM, 32, 1,
+                &atoms_.netWmWindowTypeDialog);
+    if (window_) {
+        xcb_window_t owner = window_.Get();
+        SetProperty(box.Get(), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    }
+    std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c_, box.Get(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_map_window(c_, box.Get());
     RunBox(box, face, layout.button);
 }
 
 void X11WindowSystem::RunBox(OwnedWindow& ownedBox, TBitmap& face, const Rect& area) {
-    Display* display = display_.get();
-    Window box = ownedBox.Get();
+    xcb_window_t box = ownedBox.Get();
     BoxButton button(area);
     for (;;) {
-        if (!XPending(display)) {
+        Event next = NextEvent();
+        if (!next) {
             Sleep(-1);
             if (TakeSignal()) break;  // an end request: the box goes, the main loop closes
             continue;
         }
-        XEvent event;
-        XNextEvent(display, &event);
+        const xcb_generic_event_t& event = *next;
         if (MainWindowDestroyed(event)) break;
-        if (window_ && event.xany.window == window_.Get()) {
+        if (window_ && EventWindow(event) == window_.Get()) {
             // Input is dropped; the picture is kept; a close request ends the box and then all.
-            if (event.type == kExposeType && lastFrame_) {
-                const XExposeEvent& e = event.xexpose;
+            if (EventType(event) == XCB_EXPOSE && lastFrame_) {
+                const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
                 PutImage(window_.Get(), *lastFrame_, {e.x, e.y, e.width, e.height});
             } else if (IsDeleteRequest(event)) {
                 closePending_ = true;
@@ -67,42 +86,44 @@ void X11WindowSystem::RunBox(OwnedWindow& ownedBox, TBitmap& face, const Rect& a
             }
             continue;
         }
-        if (event.xany.window != box) continue;
-        switch (event.type) {
-            case DestroyNotify:
+        if (EventWindow(event) != box) continue;
+        const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
+        const auto& pointer = reinterpret_cast<const xcb_button_press_event_t&>(event);
+        switch (EventType(event)) {
+            case XCB_DESTROY_NOTIFY:
                 // Another client destroyed the box: as the main window's, its end is the end.
                 ownedBox.Forget();
                 closePending_ = true;
                 return;
-            case kExposeType: {
-                const XExposeEvent& e = event.xexpose;
+            case XCB_EXPOSE: {
+                const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
                 PutImage(box, face, {e.x, e.y, e.width, e.height});
                 continue;
             }
-            case MapNotify:
+            case XCB_MAP_NOTIFY:
                 // Refused when a window manager has not shown it yet; it then gives focus itself.
-                XSetInputFocus(display, box, RevertToParent, CurrentTime);
+                xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, box, XCB_CURRENT_TIME);
                 continue;
-            case KeyPress:
-                if (!IsDismissKey(event.xkey)) continue;
-                button.KeyDown(event.xkey.keycode);
+            case XCB_KEY_PRESS:
+                if (!IsDismissKey(Keysym(key.detail))) continue;
+                button.KeyDown(key.detail);
                 break;
-            case KeyRelease:
-                if (button.KeyUp(event.xkey.keycode)) return;
+            case XCB_KEY_RELEASE:
+                if (button.KeyUp(key.detail)) return;
                 continue;
-            case ClientMessage:
+            case XCB_CLIENT_MESSAGE:
                 if (IsDeleteRequest(event)) return;
                 continue;
-            case ButtonPress:
-                if (event.xbutton.button != 1) continue;
-                button.Press({event.xbutton.x, event.xbutton.y});
+            case XCB_BUTTON_PRESS:
+                if (pointer.detail != 1) continue;
+                button.Press({pointer.event_x, pointer.event_y});
                 break;
-            case MotionNotify:
-                button.Move({event.xmotion.x, event.xmotion.y});
+            case XCB_MOTION_NOTIFY:
+                button.Move({pointer.event_x, pointer.event_y});
                 break;
-            case ButtonRelease:
-                if (event.xbutton.button != 1) continue;
-                if (button.Release({event.xbutton.x, event.xbutton.y})) return;
+            case XCB_BUTTON_RELEASE:
+                if (pointer.detail != 1) continue;
+                if (button.Release({pointer.event_x, pointer.event_y})) return;
                 break;
             default:
                 continue;
