@@ -436,15 +436,21 @@ void X11WindowSystem::WaitUntilComposited(xcb_window_t shown,
         }
     }
     if (!frames_.extended) return;
-    xcb_sync_set_counter(c_, frames_.extended, {0, 1});
-    xcb_sync_set_counter(c_, frames_.extended, {0, 2});
-    WaitForSync(
-        [&](const xcb_generic_event_t& event) {
-            const auto& e = reinterpret_cast<const xcb_client_message_event_t&>(event);
-            return EventType(event) == XCB_CLIENT_MESSAGE && e.window == window_.Get() &&
-                   e.type == frames_.drawn && e.data.data32[0] == 2;
-        },
-        deadline);
+    // Two frames of ours: the installer's picture travels from XWayland to the compositor on a
+    // way of its own, and can miss the first frame drawn after its frame was done (mutter 48 with
+    // GTK 4 drawing through GL, in 2 of 3 clicks on a busy machine).
+    for (std::uint32_t frame = 2; frame <= 4; frame += 2) {
+        xcb_sync_set_counter(c_, frames_.extended, {0, frame - 1});
+        xcb_sync_set_counter(c_, frames_.extended, {0, frame});
+        bool ended = WaitForSync(
+            [&](const xcb_generic_event_t& event) {
+                const auto& e = reinterpret_cast<const xcb_client_message_event_t&>(event);
+                return EventType(event) == XCB_CLIENT_MESSAGE && e.window == window_.Get() &&
+                       e.type == frames_.drawn && e.data.data32[0] == frame;
+            },
+            deadline);
+        if (ended) return;
+    }
 }
 
 // The counter a window names for its frames (the extended one, odd while it draws a frame); 0
