@@ -143,17 +143,18 @@ void X11WindowSystem::WaitForStartedProgram(pid_t session, const std::string& st
     bool reported = false, mapped = false;
     for (;;) {
         while (Event event = NextEvent()) {
-            StartSign sign = ReadStartSign(*event, session, startupId);
+            StartSign sign = ReadStartSign(event, session, startupId);
             if (sign == StartSign::WindowUp) {
                 if (inWayland_.value_or(false) && !closePending_)
-                    WaitUntilComposited(upWindow_, watch.Limit());
+                    WaitUntilComposited(FrameCounter(upWindow_), watch.Limit());
                 return;
             }
             if (sign == StartSign::Mapped && !mapped) {
                 mapped = true;
                 // A window that tells of its frames says itself when it is drawn.
-                if (inWayland_.value_or(false) && FrameCounter(upWindow_)) {
-                    if (!closePending_) WaitUntilComposited(upWindow_, watch.Limit());
+                if (std::uint32_t theirs =
+                        inWayland_.value_or(false) ? FrameCounter(upWindow_) : 0) {
+                    if (!closePending_) WaitUntilComposited(theirs, watch.Limit());
                     return;
                 }
                 // From now on the bound is the drawing's, whatever a report had set.
@@ -187,10 +188,12 @@ X11WindowSystem::StartSign X11WindowSystem::FocusSign(xcb_window_t focus, pid_t 
     return sign == StartSign::None ? StartSign::Reported : sign;
 }
 
-X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const xcb_generic_event_t& event,
-                                                          pid_t session,
+// What the main window is told meanwhile, other than input, is taken from owned and kept for the
+// loop after the wait.
+X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(Event& owned, pid_t session,
                                                           const std::string& startupId) {
     using enum StartSign;
+    const xcb_generic_event_t& event = *owned;
     if (MainWindowDestroyed(event)) {
         closePending_ = true;
         return WindowUp;
@@ -212,12 +215,7 @@ X11WindowSystem::StartSign X11WindowSystem::ReadStartSign(const xcb_generic_even
             return FocusSign(focus->focus, session);
         }
         // Clicks and keys start nothing; the rest is the main loop's after the wait.
-        if (!IsInput(type)) {
-            auto* copy = static_cast<xcb_generic_event_t*>(std::malloc(sizeof event));
-            if (copy)
-                heldEvents_.emplace_back(
-                    static_cast<xcb_generic_event_t*>(std::memcpy(copy, &event, sizeof event)));
-        }
+        if (!IsInput(type)) heldEvents_.push_back(std::move(owned));
         return None;
     }
     if (*damageEvents_ >= 0 && type == *damageEvents_ + XCB_DAMAGE_NOTIFY) {
@@ -365,14 +363,8 @@ void X11WindowSystem::WatchFrames(bool on) {
         frames_.events = sync->first_event;
         const char* names[] = {"_NET_WM_SYNC_REQUEST_COUNTER", "_NET_WM_FRAME_DRAWN",
                                "_NET_SUPPORTED"};
-        xcb_intern_atom_cookie_t asked[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            asked[i] = xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(names[i])), names[i]);
         xcb_atom_t atoms[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            auto reply = Checked(xcb_intern_atom_reply(c_, asked[i], nullptr));
-            atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        }
+        InternAtoms(names, atoms);
         frames_.counters = atoms[0];
         auto supported = Property32(root_, atoms[2], XCB_ATOM_ATOM);
         frames_.drawn = std::find(supported.begin(), supported.end(), atoms[1]) != supported.end()
@@ -390,16 +382,16 @@ void X11WindowSystem::WatchFrames(bool on) {
 
 // Under a Wayland compositor a window drawn in X is on the screen only once the compositor has
 // its picture and has drawn a frame with it; ending before that shows our window leaving first.
-// So: the program's own first frame, where it tells of its frames as GTK does (an extended
-// counter, odd while it draws), then a frame of ours and the compositor's word that it has drawn
-// it, kShownAfterDrawing at most. A first frame under way may take seconds on a busy machine
-// (GTK 4 setting up its renderer): it holds the wait up to the limit, as its window is coming;
-// the program's end destroys its counter, which ends the wait too. One not begun holds it for
-// kShownAfterDrawing. The keyboard taken by a Wayland window has no X window.
-void X11WindowSystem::WaitUntilComposited(xcb_window_t shown,
+// So: the program's own first frame, where it tells of its frames as GTK does (theirs, its
+// extended counter, odd while it draws; 0 where it has none), then frames of ours and the
+// compositor's word that it has drawn them, kShownAfterDrawing at most. A first frame under way may
+// take seconds on a busy machine (GTK 4 setting up its renderer): it holds the wait up to the
+// limit, as its window is coming; the program's end destroys its counter, which ends the wait too.
+// One not begun holds it for kShownAfterDrawing. The keyboard taken by a Wayland window has no X
+// window.
+void X11WindowSystem::WaitUntilComposited(std::uint32_t theirs,
                                           std::chrono::steady_clock::time_point limit) {
     auto deadline = std::chrono::steady_clock::now() + kShownAfterDrawing;
-    std::uint32_t theirs = FrameCounter(shown);
     auto value =
         theirs
             ? Checked(xcb_sync_query_counter_reply(c_, xcb_sync_query_counter(c_, theirs), nullptr))
@@ -438,7 +430,7 @@ void X11WindowSystem::WaitUntilComposited(xcb_window_t shown,
     if (!frames_.extended) return;
     // Two frames of ours: the installer's picture travels from XWayland to the compositor on a
     // way of its own, and can miss the first frame drawn after its frame was done (mutter 48 with
-    // GTK 4 drawing through GL, in 2 of 3 clicks on a busy machine).
+    // GTK 4 drawing through GL, on a busy machine).
     for (std::uint32_t frame = 2; frame <= 4; frame += 2) {
         xcb_sync_set_counter(c_, frames_.extended, {0, frame - 1});
         xcb_sync_set_counter(c_, frames_.extended, {0, frame});
@@ -556,11 +548,12 @@ bool X11WindowSystem::ClientProcesses(xcb_window_t window,
         xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &asked), nullptr));
     if (!ids) return false;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
-         xcb_res_client_id_value_next(&it))
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            xcb_res_client_id_value_value_length(it.data) >= 1 &&
+         xcb_res_client_id_value_next(&it)) {
+        const auto& [id, bytes] = *it.data;  // a process id is one 4-byte value
+        if ((id.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && bytes >= 4 &&
             found(pid_t(*xcb_res_client_id_value_value(it.data))))
             return true;
+    }
     return false;
 }
 

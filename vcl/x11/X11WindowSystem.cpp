@@ -243,7 +243,19 @@ X11WindowSystem::X11WindowSystem() {
 
 X11WindowSystem::~X11WindowSystem() = default;
 
-// All asked at once, then all answers read: one wait for the server.
+// Each name's atom (none where the server gives none), all asked at once and then all answers
+// read: one wait for the server.
+void X11WindowSystem::InternAtoms(std::span<const char* const> names, std::span<xcb_atom_t> atoms) {
+    std::vector<xcb_intern_atom_cookie_t> asked;
+    asked.reserve(names.size());
+    for (const char* name : names)
+        asked.push_back(xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name));
+    for (std::size_t i = 0; i < asked.size() && i < atoms.size(); ++i) {
+        auto reply = Checked(xcb_intern_atom_reply(c_, asked[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+}
+
 X11WindowSystem::Atoms X11WindowSystem::InternAtoms() {
     static const char* const names[] = {
         "WM_PROTOCOLS",
@@ -265,14 +277,8 @@ X11WindowSystem::Atoms X11WindowSystem::InternAtoms() {
         "_NET_STARTUP_INFO",
     };
     static_assert(std::size(names) * sizeof(xcb_atom_t) == sizeof(Atoms), "one name per atom");
-    xcb_intern_atom_cookie_t asked[std::size(names)];
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        asked[i] = xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(names[i])), names[i]);
     xcb_atom_t a[std::size(names)];
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        auto reply = Checked(xcb_intern_atom_reply(c_, asked[i], nullptr));
-        a[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    InternAtoms(names, a);
     return {a[0], a[1],  a[2],  a[3],  a[4],  a[5],  a[6],  a[7], a[8],
             a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16]};
 }

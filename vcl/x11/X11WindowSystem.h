@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ private:
             netStartupInfoBegin, netStartupInfo;
     };
     Atoms InternAtoms();
+    void InternAtoms(std::span<const char* const> names, std::span<xcb_atom_t> atoms);
     // The visual the windows are made with, from the connection's set-up.
     void ChooseVisual(const xcb_screen_t& screen);
 
@@ -121,11 +123,10 @@ private:
     // wait must end now: a close request, our window gone), one is mapped but not drawn yet, or it
     // reported itself up without one yet.
     enum class StartSign { None, WindowUp, Mapped, Reported };
-    StartSign ReadStartSign(const xcb_generic_event_t& event, pid_t session,
-                            const std::string& startupId);
+    StartSign ReadStartSign(Event& owned, pid_t session, const std::string& startupId);
     bool ServedByXWayland();
     void WatchFrames(bool on);
-    void WaitUntilComposited(xcb_window_t shown, std::chrono::steady_clock::time_point limit);
+    void WaitUntilComposited(std::uint32_t theirs, std::chrono::steady_clock::time_point limit);
     std::uint32_t FrameCounter(xcb_window_t window);
     bool WaitForSync(const std::function<bool(const xcb_generic_event_t&)>& done,
                      std::chrono::steady_clock::time_point deadline);
